@@ -1,8 +1,8 @@
 #include "data/RecordsetCache.h"
 
 #include "data/StoredValues.h"
+#include "db/ComparisonKey.h"
 #include "db/Connection.h"
-#include "db/RecordsetPosition.h"
 #include "db/Sqlite.h"
 #include "runtime/ErrorHandling.h"
 
@@ -243,20 +243,22 @@ void RecordsetCache::markPageShown(ShownPage page, const QString& objectId)
     const Variant id(objectId);
     switch (page) {
     case ShownPage::Subscriber:
-        // By the handler's subscriber, wherever the subscriber recordset stands.
+        // By the handler's subscriber, read from the handler's row without moving to it.
         runStepSilently([&] {
-            RecordsetPosition handler(rsCallHandler, QStringLiteral("CallHandlerObjectID"));
-            rsCallHandler.moveFirst();
-            if (rsCallHandler.find(QStringLiteral("CallHandlerObjectID"), id))
-                rsSubscriber.markShown(rsCallHandler.field(QStringLiteral("RecipientObjectID")),
-                                       linkColumns(QStringLiteral("Exit")));
-            handler.restore();
+            const int key = rsCallHandler.columnNumber(QStringLiteral("CallHandlerObjectID"));
+            const int recipient = rsCallHandler.columnNumber(QStringLiteral("RecipientObjectID"));
+            const std::optional<QByteArray> wanted = Recordset::keyOf(id);
+            if (key < 0 || recipient < 0 || !wanted)
+                return;
+            for (const int row : rsCallHandler.rowsWithKey(key, ComparisonKey::view(*wanted)))
+                rsSubscriber.markShown(rsCallHandler.valueAt(row, recipient), linkColumns(QStringLiteral("Exit")));
         });
         [[fallthrough]];
     case ShownPage::CallHandler:
+        // Every row by the handler's key, wherever the shared recordsets stand or what they filter.
         runStepSilently([&] { rsCallHandler.markShown(id, handlerColumns()); });
-        runStepSilently([&] { rsMessagingRule.markFilteredRowsShown(greetingColumns()); });
-        runStepSilently([&] { rsContactRule.markFilteredRowsShown(transferRuleColumns()); });
+        runStepSilently([&] { rsMessagingRule.markShownWhere(QStringLiteral("ParentObjectID"), id, greetingColumns()); });
+        runStepSilently([&] { rsContactRule.markShownWhere(QStringLiteral("ParentObjectID"), id, transferRuleColumns()); });
         break;
     case ShownPage::InterviewHandler:
         runStepSilently([&] { rsInterviewHandler.markShown(id, interviewerColumns()); });

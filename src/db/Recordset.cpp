@@ -237,19 +237,27 @@ void Recordset::markShown(const QStringList& columns)
 void Recordset::markShown(const Variant& key, const QStringList& columns)
 {
     requireOpen();
-    const int keyColumn = m_rows.columnIndex(m_source.keyColumn());
-    const std::optional<QByteArray> wanted = ComparisonKey::ofValue(key);
-    if (keyColumn < 0 || !wanted)
+    if (m_rows.columnIndex(m_source.keyColumn()) >= 0)
+        markShownWhere(m_source.keyColumn(), key, columns);
+}
+
+void Recordset::markShownWhere(const QString& column, const Variant& value, const QStringList& columns)
+{
+    requireOpen();
+    const int c = m_rows.requireColumn(column);
+    const std::optional<QByteArray> wanted = ComparisonKey::ofValue(value);
+    if (!wanted)
         return;
-    for (const int row : m_indexes.lookup(keyColumn, ComparisonKey::view(*wanted)))
+    for (const int row : m_indexes.lookup(c, ComparisonKey::view(*wanted)))
         markRowShown(row, columns);
 }
 
-void Recordset::markFilteredRowsShown(const QStringList& columns)
+void Recordset::showStored(const QStringList& columns, const std::function<void()>& put)
 {
     requireOpen();
-    for (const int row : m_view.rows())
-        markRowShown(row, columns);
+    const int row = m_view.requireCurrentRow();
+    put();
+    markRowShown(row, columns);
 }
 
 Variant Recordset::shownField(const QString& name) const

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -121,13 +122,19 @@ public:
 
     void setJoinedColumnWriter(const QString& column, JoinedColumnWriter writer);
 
-    // What the user is shown: a window that has just shown the current row (or every row the
-    // filter lets through) marks it, in the columns it shows (all when none are named). An update
-    // then refuses when the database no longer holds the value shown, whatever was read since.
+    // What the user is shown: a window that has just shown the current row marks it, in the columns it shows (all when none are
+    // named). An update then refuses when the database no longer holds the value shown, whatever was read since.
     void markShown(const QStringList& columns = {});
     // The same for the row with this key, wherever the recordset stands; nothing when none has it.
     void markShown(const Variant& key, const QStringList& columns);
-    void markFilteredRowsShown(const QStringList& columns = {});
+    // The same for every row whose column holds the value (a handler's greetings by their parent),
+    // wherever the recordset stands and whatever its filter.
+    void markShownWhere(const QString& column, const Variant& value, const QStringList& columns);
+    // A control set from what the current row stores: `put` shows the row's values and the columns
+    // it shows are marked shown in the same step, so that the next update of them is checked
+    // against what the control shows now and never against an older showing. Raises "no current
+    // record" before `put` runs.
+    void showStored(const QStringList& columns, const std::function<void()>& put);
     // What the user was shown in a column of the current row; the value read where no window
     // marked it.
     Variant shownField(const QString& name) const;
