@@ -48,11 +48,16 @@ void followSwitch(const GreetingControls& c, bool on)
         w->setEnabled(on);
 }
 
-// After a refused write a box shows what is stored again, without running its handler.
-void showStored(QCheckBox* box, bool on)
+// After a refused write a box shows what is stored again, without running its handler; that is
+// what the user sees now.
+void showStored(Recordset& rules, const QString& column, QCheckBox* box, const std::function<bool(const Variant&)>& on)
 {
-    const QSignalBlocker quiet(box);
-    box->setChecked(on);
+    runStepSilently([&] {
+        rules.showStored({column}, [&] {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on(rules.field(column)));
+        });
+    });
 }
 
 } // namespace
@@ -162,9 +167,9 @@ void GreetingSettings::enabledClick(const Page& page, int index)
             rules.setField(QStringLiteral("TimeExpires"), on ? Variant::null() : Variant(EditorRows::SwitchedOff));
         })) {
         // The refused write has read the row again: another program may have switched it too.
-        runStepSilently([&] { storedOn = isRuleOn(rules.field(QStringLiteral("TimeExpires")), m_state.environment.clock.now()); });
-        showStored(c.enabled, storedOn);
-        followSwitch(c, storedOn);
+        const QDateTime now = m_state.environment.clock.now();
+        showStored(rules, QStringLiteral("TimeExpires"), c.enabled, [&](const Variant& stored) { return isRuleOn(stored, now); });
+        followSwitch(c, ticked(c.enabled));
         return;
     }
     runStep(m_state.prompts, errors, [&] { logChange(QStringLiteral("TimeExpires"), rules.field(QStringLiteral("TimeExpires"))); });
@@ -191,8 +196,7 @@ void GreetingSettings::allowInputClick(const Page& page, int index)
         return;
     }
     if (!writeRow(m_state.prompts, errors, rules, [&] { rules.setField(QStringLiteral("IgnoreDigits"), allow ? 0 : 1); })) {
-        runStepSilently([&] { ignored = !holdsCode(rules.field(QStringLiteral("IgnoreDigits")), 0); });
-        showStored(c.allowInput, !ignored);
+        showStored(rules, QStringLiteral("IgnoreDigits"), c.allowInput, [](const Variant& stored) { return holdsCode(stored, 0); });
         return;
     }
     runStep(m_state.prompts, errors, [&] {
@@ -233,11 +237,12 @@ void GreetingSettings::listValidate(const Page& page, int index, ListColumn colu
             EditorRows::showsStored(rules, name);
     });
     if (!writeRow(m_state.prompts, errors, rules, [&] { rules.setField(name, position); })) {
-        // The list goes back to what is stored.
+        // The list goes back to what is stored; a code it lacks shows as no entry.
         runStepSilently([&] {
-            const qint64 stored = rules.field(name).toInt64();
-            if (stored >= 0 && stored < list->count())
-                list->setCurrentIndex(int(stored));
+            rules.showStored({name}, [&] {
+                const qint64 stored = rules.field(name).toInt64();
+                list->setCurrentIndex(stored >= 0 && stored < list->count() ? int(stored) : -1);
+            });
         });
         return;
     }

@@ -27,33 +27,39 @@ double leadingNumber(const QString& text)
 }
 
 // After a refused write the controls show the rule as the database keeps it, their handlers
-// quiet, so that what is seen is what is stored.
-void showStored(const ShownTransferRule& shown, const Recordset& rule, const QDateTime& now)
+// quiet, so that what is seen is what is stored and what the next save is checked against.
+void showStored(const ShownTransferRule& shown, Recordset& rule, const QDateTime& now)
 {
     const TransferRuleControls& c = shown.controls;
+    QStringList columns{QStringLiteral("Action"), QStringLiteral("TransferType"), QStringLiteral("TransferRings"),
+                        QStringLiteral("Extension")};
+    if (c.enabled)
+        columns += QStringLiteral("TimeExpires");
     runStepSilently([&] {
-        const bool on = isRuleOn(rule.field(QStringLiteral("TimeExpires")), now);
-        const bool ringsPhone = holdsCode(rule.field(QStringLiteral("Action")), TransferAction::RingPhone);
-        const qint16 type = shownTransferType(rule.field(QStringLiteral("TransferType")));
-        const Variant rings = rule.field(QStringLiteral("TransferRings"));
-        const QString extension = rule.field(QStringLiteral("Extension")).textOrEmpty();
-        const QSignalBlocker quiet[] = {QSignalBlocker(c.attemptRingPhone), QSignalBlocker(c.sendToGreeting),
-                                        QSignalBlocker(c.transferType), QSignalBlocker(c.ringsToWait),
-                                        QSignalBlocker(c.transferString)};
-        c.transferString->setText(extension);
-        c.ringsToWait->setText(rings.isNull() ? QString() : numberText(rings.toDouble()));
-        chooseTransferType(c, type);
-        (ringsPhone ? c.attemptRingPhone : c.sendToGreeting)->setChecked(true);
-        // A page without the enabled box shows its rule as on, whatever it stores.
-        const bool switchable = !c.enabled || on;
-        if (c.enabled) {
-            const QSignalBlocker quietBox(c.enabled);
-            c.enabled->setChecked(on);
-        }
-        c.attemptRingPhone->setEnabled(switchable);
-        c.sendToGreeting->setEnabled(switchable);
-        for (QWidget* w : std::initializer_list<QWidget*>{c.transferType, c.ringsToWait, c.transferString})
-            w->setEnabled(switchable && ringsPhone);
+        rule.showStored(columns, [&] {
+            const bool on = isRuleOn(rule.field(QStringLiteral("TimeExpires")), now);
+            const bool ringsPhone = holdsCode(rule.field(QStringLiteral("Action")), TransferAction::RingPhone);
+            const qint16 type = shownTransferType(rule.field(QStringLiteral("TransferType")));
+            const Variant rings = rule.field(QStringLiteral("TransferRings"));
+            const QString extension = rule.field(QStringLiteral("Extension")).textOrEmpty();
+            const QSignalBlocker quiet[] = {QSignalBlocker(c.attemptRingPhone), QSignalBlocker(c.sendToGreeting),
+                                            QSignalBlocker(c.transferType), QSignalBlocker(c.ringsToWait),
+                                            QSignalBlocker(c.transferString)};
+            c.transferString->setText(extension);
+            c.ringsToWait->setText(rings.isNull() ? QString() : numberText(rings.toDouble()));
+            chooseTransferType(c, type);
+            (ringsPhone ? c.attemptRingPhone : c.sendToGreeting)->setChecked(true);
+            // A page without the enabled box shows its rule as on, whatever it stores.
+            const bool switchable = !c.enabled || on;
+            if (c.enabled) {
+                const QSignalBlocker quietBox(c.enabled);
+                c.enabled->setChecked(on);
+            }
+            c.attemptRingPhone->setEnabled(switchable);
+            c.sendToGreeting->setEnabled(switchable);
+            for (QWidget* w : std::initializer_list<QWidget*>{c.transferType, c.ringsToWait, c.transferString})
+                w->setEnabled(switchable && ringsPhone);
+        });
     });
 }
 

@@ -53,13 +53,14 @@ void TransferRuleValidation::txtSubscriberTransferString_Validate(bool& Cancel)
 void TransferRuleValidation::ringsValidate(const ShownTransferRule& shown, bool& cancel)
 {
     QLineEdit* box = shown.controls.ringsToWait;
-    if (!MyIsNumber(box->text(), 1, 10)) {
+    // A refused entry is put back to the default, which the user then sees like a typed one: it
+    // is no conflict when it agrees with what is stored, and it is not saved.
+    const bool putBack = !MyIsNumber(box->text(), 1, 10);
+    if (putBack) {
         m_state.prompts.msgBox(QString::fromLatin1(shown.texts->ringsRefused));
-        box->setText(QStringLiteral("4"));
         cancel = true;
-        return;
     }
-    if (box->text().trimmed().isEmpty())
+    if (putBack || box->text().trimmed().isEmpty())
         box->setText(QStringLiteral("4"));
 
     const QString handler = m_pane.ShownCallHandlerID(shown.page);
@@ -80,7 +81,7 @@ void TransferRuleValidation::ringsValidate(const ShownTransferRule& shown, bool&
                       && !agrees;
         }))
         return;
-    if (differs)
+    if (differs && !putBack)
         m_save.save(shown);
 }
 
@@ -89,6 +90,9 @@ void TransferRuleValidation::transferStringValidate(const ShownTransferRule& sho
     QLineEdit* box = shown.controls.transferString;
     const QString handler = m_pane.ShownCallHandlerID(shown.page);
     const StepErrors errors = shown.errors(shown.texts->transferStringError);
+    // The subscriber page puts a refused string back to the subscriber's extension without saving
+    // it: like a typed one, it is no conflict when it agrees with what is stored.
+    bool putBack = false;
     if (!myIsDialableString(box->text(), false)) {
         m_state.prompts.msgBox(QString::fromLatin1(shown.texts->transferStringRefused));
         cancel = true;
@@ -101,11 +105,13 @@ void TransferRuleValidation::transferStringValidate(const ShownTransferRule& sho
                 extension = m_state.cache.rsCallHandler.field(QStringLiteral("DTMFAccessID"));
             });
         if (!shown.texts->operatorFallback) {
-            runStep(m_state.prompts, errors, [&] { box->setText(extension.toText()); });
-            return;
+            if (!runStep(m_state.prompts, errors, [&] { box->setText(extension.toText()); }))
+                return;
+            putBack = true;
+        } else {
+            const QString own = extension.textOrEmpty();
+            box->setText(own.isEmpty() ? QStringLiteral("0") : own);
         }
-        const QString own = extension.textOrEmpty();
-        box->setText(own.isEmpty() ? QStringLiteral("0") : own);
     }
 
     if (m_pane.LoadInProgress() || handler.isEmpty())
@@ -122,6 +128,6 @@ void TransferRuleValidation::transferStringValidate(const ShownTransferRule& sho
                 !holdsCode(rule.field(QStringLiteral("Action")), TransferAction::SendToGreeting) && !stored.isNull() && !agrees;
         }))
         return;
-    if (differs)
+    if (differs && !putBack)
         m_save.save(shown);
 }

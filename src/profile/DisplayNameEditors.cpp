@@ -56,8 +56,7 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
     const StepErrors errors(QStringLiteral("Error in ") + procedure + QStringLiteral(": "));
     auto showStored = [&] {
         runStep(state.prompts, errors, [&] {
-            m_objects.positionOn(kind, id);
-            box->setText(rs.field(kTextName).textOrEmpty());
+            m_objects.showStored(kind, id, kTextName, [box](const Variant& stored) { box->setText(stored.textOrEmpty()); });
         });
     };
 

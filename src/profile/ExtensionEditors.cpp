@@ -98,8 +98,7 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
     }
 
     if (!isValidExtension(state, digits, 0)) {
-        box->setText(stored.textOrEmpty());
-        markStoredShown(kind, id);
+        showStored(kind, id, box, errors);
         m_objects.redraw(kind, id, listShowsIt);
         return;
     }
@@ -164,8 +163,10 @@ std::optional<Variant> ExtensionEditors::storedExtension(Kind kind, const QStrin
 {
     SharedState& state = m_objects.state();
     // The in-use check that follows reads the cached objects: another program may have given the
-    // extension out.
+    // extension out. The extension rows are read too: a handler's row is written through them once
+    // the editor has checked it against what the page showed.
     runStepSilently([&] { refreshSearchedObjects(state.cache); });
+    runStepSilently([&] { state.cache.rsDTMFAccessID.requery(); });
     Variant stored;
     if (!runStep(state.prompts, errors, [&] {
             m_objects.positionOn(kind, id);
@@ -191,10 +192,8 @@ void ExtensionEditors::showStored(Kind kind, const QString& id, QLineEdit* box, 
     runStepSilently([&] { state.cache.rsDTMFAccessID.requery(); });
     runStepSilently([&] { rs.requery(); });
     runStep(state.prompts, errors, [&] {
-        m_objects.positionOn(kind, id);
-        box->setText(rs.field(kDTMFAccessID).textOrEmpty());
+        m_objects.showStored(kind, id, kDTMFAccessID, [box](const Variant& stored) { box->setText(stored.textOrEmpty()); });
     });
-    markStoredShown(kind, id);
 }
 
 void ExtensionEditors::markStoredShown(Kind kind, const QString& id)
@@ -225,7 +224,7 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
     }
 
     if (!isValidExtension(state, digits, 3)) {
-        box->setText(stored.textOrEmpty());
+        showStored(kind, id, box, errors);
         m_objects.redraw(kind, id, true);
         return;
     }

@@ -36,9 +36,10 @@ private:
     // Refuses, as an update of a row changed since it was read does, when the stored extension is
     // not the one the page showed: the extension table's row was read again since.
     void requireShownExtension(ProfileObjects::Kind kind, const QString& id, const Variant& stored);
-    // The box shows the stored extension again, read anew from the database.
+    // The box shows the stored extension again, read anew from the database, and the next change
+    // is judged by it.
     void showStored(ProfileObjects::Kind kind, const QString& id, QLineEdit* box, const StepErrors& errors);
-    // The box shows the object's stored extension: the next change is judged by it.
+    // The box agrees with the object's stored extension: the next change is judged by it.
     void markStoredShown(ProfileObjects::Kind kind, const QString& id);
 
     ProfileObjects& m_objects;

@@ -108,17 +108,14 @@ void MessageSettingsEditors::maxMessageLength(const Page& page, const QString& m
         return;
     QLineEdit* box = page.maxMessageLength;
     const QString text = box->text();
+    auto showStored = [box](const Variant& stored) { box->setText(storedNumberText(stored)); };
     if (text.isEmpty() || !MyIsNumber(text, 0, 3600)) {
         m_objects.state().prompts.msgBox(message);
-        runStepSilently([&] {
-            m_objects.positionOn(page.kind, id);
-            box->setText(storedNumberText(m_objects.recordset(page.kind).field(kMaxMsgLen)));
-        });
+        runStepSilently([&] { m_objects.showStored(page.kind, id, kMaxMsgLen, showStored); });
         Cancel = true;
         return;
     }
-    writeAndLog(page, procedure, kMaxMsgLen, text.trimmed().toInt(), true,
-                [box](const Variant& stored) { box->setText(storedNumberText(stored)); });
+    writeAndLog(page, procedure, kMaxMsgLen, text.trimmed().toInt(), true, showStored);
 }
 
 void MessageSettingsEditors::canEditMessages(const Page& page, const QString& procedure)
@@ -165,10 +162,7 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
     if (!m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
-        runStepSilently([&] {
-            m_objects.positionOn(page.kind, id);
-            showStored(rs.field(column));
-        });
+        runStepSilently([&] { m_objects.showStored(page.kind, id, column, showStored); });
         return;
     }
     Variant stored;

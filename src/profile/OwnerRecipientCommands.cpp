@@ -241,20 +241,23 @@ void OwnerRecipientCommands::assign(PopupIndex index, bool subscriber, const QSt
 void OwnerRecipientCommands::showStored(const Popup& p, const QString& handler)
 {
     RecordsetCache& cache = m_objects.state().cache;
+    Recordset& rs = m_objects.recordset(p.kind);
     QString name;
     runStepSilently([&] {
         m_objects.positionOn(p.kind, handler);
-        const Variant id = m_objects.recordset(p.kind).field(idColumn(p.owner));
-        if (id.isNull())
-            return;
-        // The lookup moves the subscribers, which stay where the command left them.
-        RecordsetPosition subscriber(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"));
-        const qint16 kind = GetOwnerObjectType(cache, id.toText());
-        if (kind == OwnerObjectType::Subscriber)
-            name = cache.rsSubscriber.field(QStringLiteral("DisplayName")).textOrEmpty();
-        else if (kind == OwnerObjectType::DistributionList)
-            name = cache.rsDistributionList.field(QStringLiteral("DisplayName")).textOrEmpty();
-        subscriber.restoreQuietly();
+        rs.showStored({idColumn(p.owner), typeColumn(p.owner)}, [&] {
+            const Variant id = rs.field(idColumn(p.owner));
+            if (!id.isNull()) {
+                // The lookup moves the subscribers, which stay where the command left them.
+                RecordsetPosition subscriber(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"));
+                const qint16 kind = GetOwnerObjectType(cache, id.toText());
+                if (kind == OwnerObjectType::Subscriber)
+                    name = cache.rsSubscriber.field(QStringLiteral("DisplayName")).textOrEmpty();
+                else if (kind == OwnerObjectType::DistributionList)
+                    name = cache.rsDistributionList.field(QStringLiteral("DisplayName")).textOrEmpty();
+                subscriber.restoreQuietly();
+            }
+            p.box->setText(name);
+        });
     });
-    p.box->setText(name);
 }

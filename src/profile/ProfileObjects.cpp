@@ -93,6 +93,14 @@ bool ProfileObjects::write(Kind kind, const QString& id, const StepErrors& error
     });
 }
 
+void ProfileObjects::showStored(Kind kind, const QString& id, const QString& column,
+                                const std::function<void(const Variant& stored)>& put) const
+{
+    positionOn(kind, id);
+    Recordset& rs = recordset(kind);
+    rs.showStored({column}, [&] { put(rs.field(column)); });
+}
+
 void ProfileObjects::showsStored(Kind kind, const QString& id, const QString& column,
                                  const std::function<bool(const Variant& stored)>& agrees) const
 {

@@ -38,6 +38,11 @@ public:
     // Sets columns of the object's row and updates it. A failure shows its message and leaves the
     // row as the database holds it; false then.
     bool write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const;
+    // Puts the column's stored value into its box (`put`) and marks it shown in the same step:
+    // the next write of the column is checked against what the box shows now. Raises "no current
+    // record" when the object is gone.
+    void showStored(Kind kind, const QString& id, const QString& column,
+                    const std::function<void(const Variant& stored)>& put) const;
     // A box that agrees with the column's stored value (typed into agreement with what another
     // program stored, or shown again after a refusal) now shows that value: the next write of the
     // column is checked against it. `agrees`, when given, tells from the stored value whether the

@@ -327,7 +327,7 @@ TEST_F(GreetingSettingsTest, ARefusedUpdateIsOneMessageNoLogLineAndTheControlsSh
     }
 }
 
-TEST_F(GreetingSettingsTest, ChangesElsewhereThatASearchReadAreRefusedAndTheControlsShowWhatIsStored)
+TEST_F(GreetingSettingsTest, ChangesElsewhereThatASearchReadAreRefusedAndTheControlsShowWhatIsStoredForTheNextChange)
 {
     const QString rowChanged = "Row cannot be located for updating. Some values may have been changed since it was last read.";
     const QString later = "2031-06-01 00:00:00";
@@ -370,6 +370,15 @@ TEST_F(GreetingSettingsTest, ChangesElsewhereThatASearchReadAreRefusedAndTheCont
                      {name(t.source, 1), "System"},
                      {name(t.repeat, 1), "5 times"}});
         expectEnabled({name(t.allowInput, 3), name(t.source, 3), name(t.repeat, 3)}, true);
+
+        // What the controls show now is what the next change is judged by.
+        f.prompts.messages.clear();
+        control<QCheckBox>(name(t.enabled, 3))->click();
+        control<QCheckBox>(name(t.allowInput, 0))->click();
+        source->setCurrentIndex(source->findText("Blank"));
+        leave(source, elsewhere);
+        EXPECT_EQ(f.prompts.messages, QStringList());
+        EXPECT_EQ(newLines(lines).size(), 3);
     }
 }
 

@@ -471,26 +471,38 @@ TEST_F(TransferRuleTest, ARuleChangedElsewhereIsRefusedThoughASearchReadItAndThe
     }
 }
 
-// A box typed into agreement with what another program stored shows what is stored: the next save,
-// which writes that column again, is no conflict.
-TEST_F(TransferRuleTest, ABoxTypedIntoAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextSave)
+// A box that came to show what another program stored, typed into agreement or put back by the
+// program after a bad entry, shows what is stored: the next save, which writes that column again,
+// is no conflict, also when it is the same box's next entry.
+TEST_F(TransferRuleTest, ABoxShownInAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextSave)
 {
     const struct {
         const char* what;
+        const char* before;
         const char* elsewhere;
         const char* Twin::*agreed;
         const char* agreedValue;
+        QString Twin::*refused; // the message of a bad entry, which the program puts back
         const char* Twin::*next;
         const char* nextValue;
         const char* stored;
+        bool subscriberOnly; // the call handler page saves what it puts back
     } cases[] = {
-        {"rings", "TransferRings = 8", &Twin::rings, "8", &Twin::string, "2200", "1|1|8|2200|<null>"},
-        {"transfer string", "Extension = '2300'", &Twin::string, "2300", &Twin::rings, "6", "1|1|6|2300|<null>"},
+        {"rings", "TransferRings = 4, Extension = '2100'", "TransferRings = 8", &Twin::rings, "8", nullptr, &Twin::string, "2200",
+         "1|1|8|2200|<null>", false},
+        {"transfer string", "TransferRings = 4, Extension = '2100'", "Extension = '2300'", &Twin::string, "2300", nullptr,
+         &Twin::rings, "6", "1|1|6|2300|<null>", false},
+        {"rings put back to the default", "TransferRings = 5, Extension = '2100'", "TransferRings = 4", &Twin::rings, "11",
+         &Twin::ringsRefused, &Twin::rings, "7", "1|1|7|2100|<null>", false},
+        {"transfer string put back to the extension", "TransferRings = 4, Extension = '2100'", "Extension = '2001'", &Twin::string,
+         "12-34", &Twin::stringRefused, &Twin::string, "2200", "1|1|4|2200|<null>", true},
     };
     for (const Twin& t : kTwins) {
         for (const auto& c : cases) {
+            if (c.subscriberOnly && t.index >= 0)
+                continue;
             SCOPED_TRACE(std::string(t.what) + ", " + c.what);
-            setRule(t.owner, t.rule, "TransferRings = 4, Extension = '2100'");
+            setRule(t.owner, t.rule, c.before);
             showTwin(t);
             setRule(t.owner, t.rule, c.elsewhere);
             f.searchSubscribersAndCancel();
@@ -499,7 +511,9 @@ TEST_F(TransferRuleTest, ABoxTypedIntoAgreementWithAChangeMadeElsewhereIsNoConfl
             box(t, t.*c.agreed)->setText(c.agreedValue);
             leave(box(t, t.*c.agreed), elsewhere(t));
             EXPECT_EQ(updateLines().size(), lines) << "nothing to write";
+            EXPECT_EQ(f.prompts.messages, c.refused ? QStringList{t.*c.refused} : QStringList());
 
+            f.prompts.messages.clear();
             box(t, t.*c.next)->setText(c.nextValue);
             leave(box(t, t.*c.next), elsewhere(t));
             EXPECT_EQ(f.prompts.messages, QStringList());

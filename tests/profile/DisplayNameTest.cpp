@@ -30,11 +30,12 @@ protected:
         return "(not listed)";
     }
 
-    // Another program renames the object "Theirs", and a search reads it.
-    void renameElsewhere(const Editor& e)
+    // Another program renames the object "Theirs", and a search reads it unless told otherwise.
+    void renameElsewhere(const Editor& e, bool searched = true)
     {
         f.site.execute(QString("UPDATE %1 SET TextName = 'Theirs' WHERE Alias = ?").arg(e.table), {e.alias});
-        f.searchSubscribersAndCancel();
+        if (searched)
+            f.searchSubscribersAndCancel();
         f.prompts.messages.clear();
     }
 };
@@ -232,20 +233,37 @@ TEST_F(DisplayNameTest, ANameChangedElsewhereThatASearchReadIsRefusedAndShownAsS
     }
 }
 
-// A name typed into agreement with what another program stored (read by a search) is no conflict,
-// and the name typed next is judged by it.
-TEST_F(DisplayNameTest, ANameTypedIntoAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextName)
+// A box that came to show what another program stored is no conflict, and the name typed next is
+// judged by it: typed into agreement with what a search read, put back by the program after a bad
+// entry, or shown after a refusal.
+TEST_F(DisplayNameTest, ANameShownInAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextName)
 {
-    for (const auto& [e, listedKind] : kListedEditors) {
-        SCOPED_TRACE(e.table);
-        showListed(listedKind, e.alias);
-        renameElsewhere(e);
-        edit(e.box, "Theirs", e.elsewhere);
-        const int lines = updateLines().size();
-        edit(e.box, "Mine", e.elsewhere);
-        EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
-        EXPECT_EQ(aliasColumn(e.table, e.alias, "TextName").toText(), "Mine");
-        EXPECT_EQ(linesSince(lines).size(), 1);
+    const struct {
+        const char* way;
+        bool searched;
+        QString typed;
+        QString message;
+    } ways[] = {
+        {"typed", true, "Theirs", ""},
+        {"put back after a bad entry", true, "", kNameRule},
+        {"shown after a refusal", false, "Refused", "_Validate: " + kRowChanged},
+    };
+    for (const auto& way : ways) {
+        for (const auto& [e, listedKind] : kListedEditors) {
+            SCOPED_TRACE(QString("%1, %2").arg(way.way, e.table).toStdString());
+            showListed(listedKind, e.alias);
+            renameElsewhere(e, way.searched);
+            edit(e.box, way.typed, e.elsewhere);
+            const QString message = way.message.startsWith('_') ? "Error in " + QString(e.box) + way.message : way.message;
+            EXPECT_EQ(f.prompts.messages, message.isEmpty() ? QStringList() : QStringList{message});
+            EXPECT_EQ(shown(e.box), "Theirs");
+            f.prompts.messages.clear();
+            const int lines = updateLines().size();
+            edit(e.box, "Mine", e.elsewhere);
+            EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+            EXPECT_EQ(aliasColumn(e.table, e.alias, "TextName").toText(), "Mine");
+            EXPECT_EQ(linesSince(lines).size(), 1);
+        }
     }
 }
 

@@ -295,9 +295,10 @@ TEST_F(ExtensionTest, AnExtensionChangedElsewhereThatASearchReadIsRefusedAndShow
     }
 }
 
-// An extension typed into agreement with what another program stored (read by a search) writes
-// nothing, and the extension typed next is judged by it.
-TEST_F(ExtensionTest, AnExtensionTypedIntoAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextOne)
+// A box that came to show the extension another program stored writes nothing, and the extension
+// typed next is judged by it: typed into agreement (whether a search read the change first or the
+// editor found it itself), put back after a bad entry, or shown after a refusal.
+TEST_F(ExtensionTest, AnExtensionShownInAgreementWithAChangeMadeElsewhereIsNoConflictForTheNextOne)
 {
     const struct {
         const char* what;
@@ -311,22 +312,41 @@ TEST_F(ExtensionTest, AnExtensionTypedIntoAgreementWithAChangeMadeElsewhereIsNoC
         {"interview handler", 2, "customerfeedback", "txtInterviewerExtension", "txtInterviewerAlias"},
         {"directory handler", 3, "companydirectory", "txtDirectoryHandlerExtension", "txtDirectoryHandlerAlias"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const QString id = c.kind == 1 ? subscriberId(c.alias) : showListed(c.kind, c.alias);
-        if (c.kind == 1)
-            showSubscriber(c.alias);
-        const QString theirs = QString("61%1").arg(c.kind), mine = QString("62%1").arg(c.kind);
-        f.site.execute("UPDATE DTMFAccessID SET DTMFAccessID = ? WHERE ParentObjectID = ? AND IsPrimaryID = 1", {theirs, id});
-        f.searchSubscribersAndCancel();
-        f.prompts.messages.clear();
-        const int lines = updateLines().size();
-        edit(c.box, theirs, c.elsewhere);
-        EXPECT_EQ(linesSince(lines), QStringList());
-        edit(c.box, mine, c.elsewhere);
-        EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
-        EXPECT_TRUE(extensionRows(id).startsWith(mine + ":")) << extensionRows(id).toStdString();
-        EXPECT_EQ(linesSince(lines).size(), 1);
+    const struct {
+        const char* way;
+        bool searched;
+        const char* typed; // empty: the other program's extension
+        bool message;
+    } ways[] = {
+        {"typed after a search", true, "", false},
+        {"typed", false, "", false},
+        {"put back after a bad entry", false, "abc", true},
+        {"shown after a refusal", false, "640", true},
+    };
+    int round = 0;
+    for (const auto& way : ways) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(way.way, c.what).toStdString());
+            const QString id = c.kind == 1 ? subscriberId(c.alias) : showListed(c.kind, c.alias);
+            if (c.kind == 1)
+                showSubscriber(c.alias);
+            ++round;
+            const QString theirs = QString("61%1%2").arg(c.kind).arg(round), mine = QString("62%1%2").arg(c.kind).arg(round);
+            f.site.execute("UPDATE DTMFAccessID SET DTMFAccessID = ? WHERE ParentObjectID = ? AND IsPrimaryID = 1", {theirs, id});
+            if (way.searched)
+                f.searchSubscribersAndCancel();
+            f.prompts.messages.clear();
+            const int lines = updateLines().size();
+            edit(c.box, *way.typed ? QString(way.typed) : theirs, c.elsewhere);
+            EXPECT_EQ(f.prompts.messages.size(), way.message ? 1 : 0) << f.prompts.messages.join('|').toStdString();
+            EXPECT_EQ(shown(c.box), theirs);
+            EXPECT_EQ(linesSince(lines), QStringList());
+            f.prompts.messages.clear();
+            edit(c.box, mine, c.elsewhere);
+            EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+            EXPECT_TRUE(extensionRows(id).startsWith(mine + ":")) << extensionRows(id).toStdString();
+            EXPECT_EQ(linesSince(lines).size(), 1);
+        }
     }
 }
 

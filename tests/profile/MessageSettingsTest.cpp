@@ -29,8 +29,9 @@ protected:
         showTab(p.tabs, "Messages");
     }
 
-    // The page shows one set of settings; another program then stores others, and a search reads them.
-    void showThenChangeElsewhere(const Page& p)
+    // The page shows one set of settings; another program then stores others, and a search reads
+    // them unless told otherwise.
+    void showThenChangeElsewhere(const Page& p, bool searched = true)
     {
         f.site.execute("UPDATE CallHandler SET MaxMsgLen = 30, EditMsg = 0, SendUrgentMsg = 2, ScheduleObjectName = 'Weekdays' "
                        "WHERE Alias = ?",
@@ -39,7 +40,8 @@ protected:
         f.site.execute("UPDATE CallHandler SET MaxMsgLen = 77, EditMsg = 1, SendUrgentMsg = 1, ScheduleObjectName = 'All Hours' "
                        "WHERE Alias = ?",
                        {p.handlerAlias});
-        f.searchSubscribersAndCancel();
+        if (searched)
+            f.searchSubscribersAndCancel();
     }
 };
 
@@ -226,6 +228,51 @@ TEST_F(MessageSettingsTest, SettingsLeftInAgreementWithAChangeMadeElsewhereAreNo
         EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "SendUrgentMsg"), Variant(qint64(0)));
         EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "ScheduleObjectName").toText(), "Weekdays");
         EXPECT_EQ(linesSince(lines).size(), 8);
+    }
+}
+
+// The same when the program itself put what is stored back into a control: the maximum length
+// after a bad entry, every control after a refusal.
+TEST_F(MessageSettingsTest, SettingsPutBackToAChangeMadeElsewhereAreNoConflictForTheNextChange)
+{
+    for (const Page& p : kPages) {
+        SCOPED_TRACE(p.prefix);
+        const QString prefix = p.prefix;
+        const QString maxLength = "txt" + prefix + "MessagesMaxMessageLength";
+        const QString elsewhere = "txt" + prefix + "MessagesAfterMessageAction";
+        showThenChangeElsewhere(p);
+        f.prompts.messages.clear();
+        edit(maxLength, "abc", elsewhere);
+        EXPECT_EQ(f.prompts.messages, QStringList{p.maxLengthMessage});
+        EXPECT_EQ(shown(maxLength), "77");
+        f.prompts.messages.clear();
+        edit(maxLength, "60", elsewhere);
+        EXPECT_EQ(f.prompts.messages, QStringList());
+        EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "MaxMsgLen"), Variant(qint64(60)));
+
+        showThenChangeElsewhere(p, false);
+        auto* edit = control<QCheckBox>("chk" + prefix + "MessagesCanEditMessages");
+        auto* urgent = control<QComboBox>("cmb" + prefix + "MessagesCanMarkUrgent");
+        auto* schedule = control<QComboBox>("cmb" + prefix + "ProfileSchedule");
+        // Each control left as it shows is refused and shows what is stored; then each takes a
+        // value of the user's own.
+        for (const bool refused : {true, false}) {
+            f.prompts.messages.clear();
+            this->edit(maxLength, refused ? "30" : "60", elsewhere);
+            edit->setChecked(false);
+            leaveField(edit->objectName(), elsewhere);
+            urgent->setCurrentIndex(urgent->findText(refused ? "Ask Caller" : "Never"));
+            leaveField(urgent->objectName(), elsewhere);
+            showTab(p.tabs, "Profile");
+            schedule->setCurrentIndex(schedule->findText("Weekdays"));
+            leaveField(schedule->objectName(), "txt" + prefix + "ProfileAlias");
+            showTab(p.tabs, "Messages");
+            EXPECT_EQ(f.prompts.messages.size(), refused ? 4 : 0) << f.prompts.messages.join('|').toStdString();
+        }
+        EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "MaxMsgLen"), Variant(qint64(60)));
+        EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "EditMsg"), Variant(qint64(0)));
+        EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "SendUrgentMsg"), Variant(qint64(0)));
+        EXPECT_EQ(aliasColumn("CallHandler", p.handlerAlias, "ScheduleObjectName").toText(), "Weekdays");
     }
 }
 
