@@ -326,12 +326,27 @@ TEST_F(RecordsetCacheTest, APageMarksWhatItShowsByKeyAndAnUnmarkedCheckIsLogged)
     Recordset& handlers = cache.rsCallHandler;
     ASSERT_TRUE(subscribers.find("Alias", "amoreno"));
     ASSERT_TRUE(handlers.find("Alias", "salesch"));
+    // The tree may have left the greetings and rules narrowed to another handler.
+    const QString sales = handlers.field("CallHandlerObjectID").toText();
+    cache.rsMessagingRule.setFilter("ParentObjectID", sales);
+    cache.rsContactRule.setFilter("ParentObjectID", sales);
     cache.markPageShown(RecordsetCache::ShownPage::Subscriber, benHandler);
     EXPECT_EQ(subscribers.field("Alias").toText(), "amoreno");
     EXPECT_EQ(handlers.field("Alias").toText(), "salesch");
+    cache.rsMessagingRule.clearFilter();
+    cache.rsContactRule.clearFilter();
 
+    auto ruleId = [&](const char* table, const char* key) {
+        return site
+            .scalar(QString("SELECT %1 FROM %2 WHERE ParentObjectID = ? AND Alias = 'Standard'").arg(key, table), {benHandler})
+            .toText();
+    };
+    const QString greeting = ruleId("MessagingRule", "MessagingRuleObjectID");
+    const QString rule = ruleId("ContactRule", "ContactRuleObjectID");
     site.execute("UPDATE Subscriber SET ExitAction = 1, FirstName = 'Benjamin' WHERE SubscriberObjectID = ?", {ben});
     site.execute("UPDATE CallHandler SET MaxMsgLen = 99 WHERE CallHandlerObjectID = ?", {benHandler});
+    site.execute("UPDATE MessagingRule SET Reprompts = 7 WHERE MessagingRuleObjectID = ?", {greeting});
+    site.execute("UPDATE ContactRule SET TransferRings = 9 WHERE ContactRuleObjectID = ?", {rule});
     cache.RequeryAllRecordsets();
     const struct {
         Recordset* rs;
@@ -342,6 +357,8 @@ TEST_F(RecordsetCacheTest, APageMarksWhatItShowsByKeyAndAnUnmarkedCheckIsLogged)
     } refused[] = {
         {&subscribers, "SubscriberObjectID", ben, "ExitAction", 4},
         {&handlers, "CallHandlerObjectID", benHandler, "MaxMsgLen", 30},
+        {&cache.rsMessagingRule, "MessagingRuleObjectID", greeting, "Reprompts", 2},
+        {&cache.rsContactRule, "ContactRuleObjectID", rule, "TransferRings", 3},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.column);
