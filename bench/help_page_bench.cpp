@@ -1,22 +1,29 @@
 // Times the opening of the help window (read, parse, show, laid out whole) on pages that are hard
-// to lay out or name pictures of many pixels, against the opening on the program's own help page
-// in the same run, with the window thread's CPU time. Each should open in well under a second:
-// shown, or refused with its reason.
-//   help_page_bench [RUNS]   (each page is opened RUNS times, 3 by default; the median is printed)
+// to lay out or name pictures that are costly to decode, against the opening on the program's own
+// help page in the same run, with the window thread's CPU time and how far the process's peak
+// memory grew while it opened (the largest of the runs). Each should open in well under a second,
+// shown or refused with its reason, and no page's pictures should take more memory than the
+// window's budget for a page's pictures.
+//   help_page_bench [RUNS] [WORDS]   (each page is opened RUNS times, 3 by default, the median is
+//                                     printed; with WORDS, only the pages whose description holds them)
 #include "Median.h"
 #include "environment/frmDetails.h"
 #include "widgets/QtUserPrompts.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <malloc.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,28 +54,153 @@ double threadCpuMs()
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
-QImage noise(int width, int height)
+QByteArray png(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray noise(int width, int height)
 {
     QImage picture(width, height, QImage::Format_RGB32);
     quint32 seed = 1;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             picture.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
-    return picture;
+    return png(picture);
 }
 
-QImage plain(int width, int height)
+QByteArray plain(int width, int height)
 {
     QImage picture(width, height, QImage::Format_Mono);
     picture.fill(0);
-    return picture;
+    return png(picture);
+}
+
+// Opaque but for its last pixel, which only a look at every pixel finds.
+QByteArray almostOpaque(int side)
+{
+    QImage picture(side, side, QImage::Format_ARGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(side - 1, side - 1, 0);
+    return png(picture);
+}
+
+// `count` names of one picture, each with a query of its own.
+QByteArray namedWithQueries(const QByteArray& picture, int count)
+{
+    QByteArray html;
+    for (int i = 1; i <= count; ++i)
+        html += "<img src=" + picture + "?" + QByteArray::number(i) + ">";
+    return html;
+}
+
+// Half-transparent triangles of up to 512 pixels a side in many colours on a drawing of 2048 x 2048.
+QByteArray heavySvg(int paths)
+{
+    QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='2048' height='2048'>\n";
+    quint32 seed = 1;
+    const auto next = [&seed](int range) { return int((seed = seed * 1664525u + 1013904223u) >> 8) % range; };
+    for (int i = 0; i < paths; ++i) {
+        const int x = next(1536);
+        const int y = next(1536);
+        svg += QStringLiteral("<path d='M%1 %2L%3 %4L%5 %6Z' fill='#%7' fill-opacity='0.5'/>\n")
+                   .arg(x)
+                   .arg(y)
+                   .arg(x + next(512))
+                   .arg(y + next(512))
+                   .arg(x + next(512))
+                   .arg(y + next(512))
+                   .arg(next(1 << 24), 6, 16, QLatin1Char('0'))
+                   .toLatin1();
+    }
+    return svg + "</svg>\n";
+}
+
+// A GIF whose header gives a screen of 16 x 16 and whose one frame is 65,535 x 65,535 pixels of
+// one colour, coded in full: a decoder that keeps to the frame walks four billion pixels.
+QByteArray lyingGif()
+{
+    constexpr int kSide = 65535;
+    QByteArray gif = "GIF89a";
+    const auto word = [&gif](int value) { gif.append(char(value & 0xff)).append(char(value >> 8)); };
+    word(16);
+    word(16);
+    gif.append("\x80\0\0\0\0\0\xff\xff\xff", 9); // a table of two colours
+    gif.append(',');
+    word(0);
+    word(0);
+    word(kSide);
+    word(kSide);
+    gif.append('\0');
+    gif.append('\x02'); // codes of 3 bits to begin with: 4 clears the table, 5 ends, new codes from 6
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto put = [&](int code, int bits) {
+        pending |= quint32(code) << pendingBits;
+        for (pendingBits += bits; pendingBits >= 8; pendingBits -= 8, pending >>= 8)
+            codes.append(char(pending & 0xff));
+    };
+    int width = 3;
+    put(4, width);
+    put(0, width);
+    // Each code after the first is a run one pixel longer than the last, until the table is full.
+    qint64 left = qint64(kSide) * kSide - 1;
+    for (int nextCode = 6; left > 0;) {
+        int code = std::min(nextCode, 4095);
+        qint64 run = code - 4;
+        if (run > left) {
+            run = left;
+            code = run == 1 ? 0 : int(run) + 4;
+        }
+        put(code, width);
+        left -= run;
+        if (nextCode < 4096 && ++nextCode == 1 << width && width < 12)
+            ++width;
+    }
+    put(5, width);
+    if (pendingBits > 0)
+        codes.append(char(pending & 0xff));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        gif.append(char(block.size())).append(block);
+    }
+    return gif + QByteArray("\0;", 2);
+}
+
+// A field of /proc/self/status in KiB: VmRSS the memory resident now, VmHWM its peak.
+qint64 memoryKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// From here on the peak is measured from the memory resident now, the memory freed before handed
+// back, so that an opening that reuses what the last one freed still counts what it takes.
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // One opening as the Help menu makes it, laid out whole as scrolling to the end would; in ms,
-// and the window thread's CPU time in `cpuMs`.
-double openingMs(const QString& folder, bool* shown, double* cpuMs)
+// the window thread's CPU time in `cpuMs` and how far the peak memory grew in `growthMiB`.
+double openingMs(const QString& folder, bool* shown, double* cpuMs, double* growthMiB)
 {
     QtUserPrompts prompts;
+    resetPeakMemory();
+    const qint64 residentKiB = memoryKiB("VmRSS");
     QElapsedTimer timer;
     const double cpuStart = threadCpuMs();
     timer.start();
@@ -80,10 +212,17 @@ double openingMs(const QString& folder, bool* shown, double* cpuMs)
     QApplication::processEvents();
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     *cpuMs = threadCpuMs() - cpuStart;
+    *growthMiB = double(memoryKiB("VmHWM") - residentKiB) / 1024;
     *shown = !browser->toPlainText().startsWith(QStringLiteral("The help page is missing"));
     help.close();
     return ms;
 }
+
+struct Page {
+    const char* what;
+    QByteArray html;
+    QList<std::pair<QString, QByteArray>> files = {}; // written beside the page
+};
 
 } // namespace
 
@@ -93,17 +232,20 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
     QFile own(ProgramFolder::fromEnvironment().file(frmDetails::helpPageName()));
     if (!own.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "the program's own help page is not beside the program: %s\n", qPrintable(own.fileName()));
         return 1;
     }
-    const struct {
-        const char* what;
-        QByteArray html;
-        QImage picture = {}; // written beside the page as "p.png"
-    } pages[] = {
+    const QByteArray wide = plain(2048, 2048);
+    Page fifty{"fifty files of 2048 x 2048 pictures", {}};
+    for (int i = 0; i < 50; ++i) {
+        fifty.html += "<img src=p" + QByteArray::number(i) + ".png>";
+        fifty.files.append({QStringLiteral("p%1.png").arg(i), wide});
+    }
+    const Page pages[] = {
         {"the program's own page (reference)", own.readAll()},
         {"1 MiB of one word", QByteArray(kMiB, 'x')},
         {"1 MiB of NULs", QByteArray(kMiB, '\0')},
@@ -120,37 +262,50 @@ int main(int argc, char** argv)
         {"32 KiB: tables in tables", nested("<table><tr><td>", kBound)},
         {"32 KiB: a table of 2 columns", "<table>" + repeated("<tr><td>cell<td>cell</tr>", kBound - 7)},
         {"32 KiB: a table of 1 row", "<table><tr>" + repeated("<td>a", kBound - 11)},
-        {"a 3000 x 3000 picture (26 KB) named 50 times", QByteArray("<img src=p.png>").repeated(50), plain(3000, 3000)},
-        {"a 2048 x 2048 picture named 50 times", QByteArray("<img src=p.png>").repeated(50), plain(2048, 2048)},
-        {"a 200 x 200 picture (160 KB) named 50 times", QByteArray("<img src=p.png>").repeated(50), noise(200, 200)},
+        {"a 3000 x 3000 picture (26 KB) named 50 times",
+         QByteArray("<img src=p.png>").repeated(50),
+         {{"p.png", plain(3000, 3000)}}},
+        {"a 2048 x 2048 picture named 50 times", QByteArray("<img src=p.png>").repeated(50), {{"p.png", wide}}},
+        {"a 200 x 200 picture (160 KB) named 50 times", QByteArray("<img src=p.png>").repeated(50), {{"p.png", noise(200, 200)}}},
+        {"a 2048 x 2048 picture named 1,300 times by query", namedWithQueries("p.png", 1300), {{"p.png", wide}}},
+        {"the same, opaque but for its last pixel", namedWithQueries("p.png", 1300), {{"p.png", almostOpaque(2048)}}},
+        fifty,
+        {"an SVG of 40,000 paths", "<img src=p.svg>", {{"p.svg", heavySvg(40000)}}},
+        {"a GIF of 16 x 16 with a frame of 65,535 x 65,535", "<img src=p.gif>", {{"p.gif", lyingGif()}}},
     };
-    std::printf("opening the help window, median of %d (the reference's ratio is 1)\n", runs);
+    std::printf("opening the help window, median of %d (the reference's ratio is 1), and the largest growth of\n"
+                "the peak memory, against the %lld MiB a page's pictures may take\n",
+                runs, frmDetails::pagePictureBudget() / kMiB);
     double reference = 0;
-    for (const auto& page : pages) {
+    for (const Page& page : pages) {
+        if (reference != 0 && !QByteArray(page.what).contains(only))
+            continue;
         QTemporaryDir folder;
-        QFile file(folder.filePath(frmDetails::helpPageName()));
-        if (!file.open(QIODevice::WriteOnly) || file.write(page.html) != page.html.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
-        }
-        file.close();
-        if (!page.picture.isNull() && !page.picture.save(folder.filePath(QStringLiteral("p.png")))) {
-            std::fprintf(stderr, "cannot write the picture of %s\n", page.what);
-            return 1;
+        auto files = page.files;
+        files.append({frmDetails::helpPageName(), page.html});
+        for (const auto& [name, bytes] : files) {
+            QFile file(folder.filePath(name));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+                return 1;
+            }
         }
         std::vector<double> times;
         std::vector<double> cpuTimes;
+        double growthMiB = 0;
         bool shown = false;
         for (int r = 0; r < runs; ++r) {
             double cpuMs = 0;
-            times.push_back(openingMs(folder.path(), &shown, &cpuMs));
+            double growth = 0;
+            times.push_back(openingMs(folder.path(), &shown, &cpuMs, &growth));
             cpuTimes.push_back(cpuMs);
+            growthMiB = std::max(growthMiB, growth);
         }
         const double ms = bench::median(times);
         if (reference == 0)
             reference = ms;
-        std::printf("%-46s %9.1f ms %8.1fx %9.1f ms CPU  %s\n", page.what, ms, ms / reference, bench::median(cpuTimes),
-                    shown ? "shown" : "refused");
+        std::printf("%-50s %9.1f ms %8.1fx %9.1f ms CPU %7.1f MiB  %s\n", page.what, ms, ms / reference, bench::median(cpuTimes),
+                    growthMiB, shown ? "shown" : "refused");
     }
     return 0;
 }

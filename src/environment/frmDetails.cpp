@@ -6,12 +6,15 @@
 #include "widgets/Twips.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
 #include <QLocale>
+#include <QPixmap>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -20,6 +23,7 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -42,6 +46,13 @@ constexpr qint64 kMaxPageBytes = 32 * 1024;
 // decoded only when its header gives a size the window draws at once, a screen's worth.
 constexpr qint64 kMaxPictureBytes = 4 * 1024 * 1024;
 constexpr qint64 kMaxPicturePixels = 2048 * 2048;
+// The pictures of a page share one budget: what they decode to, in the window's 32 bits a pixel,
+// stays within four screen-sized pictures of 16 MiB each, more than a help page shows and little
+// for any machine the program runs on. The files read for them have a budget of the same figure.
+constexpr qint64 kMaxPagePictureBytes = 4 * kMaxPicturePixels * 4;
+// While a picture within the bound is decoded it takes up to 8 bytes a pixel (a PNG of 16 bits a
+// channel), before it is converted for the window.
+constexpr int kMaxImageAllocationMiB = int(kMaxPicturePixels * 8 / (1024 * 1024));
 // A table inside a table is laid out again for each pass over the one around it: the time doubles
 // with every level, and a few dozen levels hold the window for minutes.
 constexpr int kMaxTableNesting = 4;
@@ -62,55 +73,96 @@ QString whyNotRead(const QString& page, int whyNot)
     }
 }
 
-QVariant pictureWithinBound(const QByteArray& bytes)
+// Only a PNG holds one picture of the size its header gives, decoded in time in proportion to it.
+// A drawing (SVG) costs what it draws, whatever its size; a GIF's frames may be larger than the
+// screen its header gives, and a progressive JPEG may go over its picture once for each of
+// thousands of scans; so other formats are left out.
+bool isPng(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QSize size = reader.size(); // from the header, nothing decoded yet
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPicturePixels)
-        return QVariant();
-    const QImage picture = reader.read();
-    if (picture.isNull())
-        return QVariant();
-    // Drawn in the screen's format, converted once here rather than each time the page names it.
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
 }
 
 // The page's document: whatever it names (a picture, a style sheet) is read as the page is, a
 // regular file within a bound, so that no name in it can hold the window on a file read whole.
-// Each is read once however often the page names it, and the layout asks for it.
+// Each file is read once however the page names it (a query, a fragment, a link to it), and its
+// pictures together stay within one budget; a picture left out shows the mark of a missing one,
+// so that the layout never reads the file itself.
 class HelpDocument : public QTextDocument {
 public:
-    using QTextDocument::QTextDocument;
+    HelpDocument(const QPixmap& leftOut, QObject* parent)
+        : QTextDocument(parent),
+          m_leftOut(leftOut)
+    {
+    }
 
 protected:
     QVariant loadResource(int type, const QUrl& name) override
     {
         const QUrl url = baseUrl().resolved(name);
-        const auto known = m_loaded.constFind(std::make_pair(type, url));
-        if (known != m_loaded.constEnd())
+        const auto known = m_named.constFind(std::make_pair(type, url));
+        if (known != m_named.constEnd())
             return *known;
         QVariant resource = read(type, url);
-        m_loaded.insert(std::make_pair(type, url), resource);
+        m_named.insert(std::make_pair(type, url), resource);
         return resource;
     }
 
 private:
-    static QVariant read(int type, const QUrl& url)
+    QVariant read(int type, const QUrl& url)
     {
-        if (!url.isLocalFile())
-            return QVariant();
         const bool picture = type == QTextDocument::ImageResource;
-        const std::optional<QByteArray> bytes = readRegularFile(url.toLocalFile(), picture ? kMaxPictureBytes : kMaxPageBytes);
-        if (!bytes)
-            return QVariant();
-        return picture ? pictureWithinBound(*bytes) : QVariant(*bytes);
+        const QVariant notRead = picture ? QVariant(m_leftOut) : QVariant();
+        struct stat info {};
+        // The path without the name's query and fragment.
+        if (!url.isLocalFile() || ::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0)
+            return notRead;
+        const FileKey file{type, {quint64(info.st_dev), quint64(info.st_ino)}};
+        const auto known = m_files.constFind(file);
+        if (known != m_files.constEnd())
+            return *known;
+        QVariant resource = notRead;
+        if (picture)
+            resource = readPicture(url.toLocalFile());
+        else if (const std::optional<QByteArray> text = readRegularFile(url.toLocalFile(), kMaxPageBytes))
+            resource = *text;
+        m_files.insert(file, resource);
+        return resource;
     }
 
-    // What was read, and what was left out (an invalid value).
-    QHash<std::pair<int, QUrl>, QVariant> m_loaded;
+    // Charged to the page's budget before it is read and before it is decoded; drawn as a pixmap,
+    // converted once here rather than each time the layout asks for it.
+    QVariant readPicture(const QString& path)
+    {
+        const std::optional<QByteArray> bytes = readRegularFile(path, std::min(kMaxPictureBytes, m_readLeft));
+        if (!bytes)
+            return m_leftOut;
+        m_readLeft -= bytes->size();
+        if (!isPng(*bytes))
+            return m_leftOut;
+        QBuffer buffer;
+        buffer.setData(*bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "png");
+        reader.setAutoDetectImageFormat(false);
+        const QSize size = reader.size(); // from the header, nothing decoded yet
+        const qint64 pixels = qint64(size.width()) * size.height();
+        if (!size.isValid() || pixels > kMaxPicturePixels || pixels * 4 > m_decodedLeft)
+            return m_leftOut;
+        m_decodedLeft -= pixels * 4;
+        QImage decoded = reader.read();
+        if (decoded.isNull())
+            return m_leftOut;
+        return QPixmap::fromImage(std::move(decoded));
+    }
+
+    using FileKey = std::pair<int, std::pair<quint64, quint64>>; // the resource's type, the file's device and inode
+
+    const QPixmap m_leftOut;
+    qint64 m_readLeft = kMaxPagePictureBytes;
+    qint64 m_decodedLeft = kMaxPagePictureBytes;
+    // What was read, and what was left out (an invalid value or the mark), by name and by file.
+    QHash<std::pair<int, QUrl>, QVariant> m_named;
+    QHash<FileKey, QVariant> m_files;
 };
 
 bool framesNestDeeperThan(const QTextFrame* frame, int levels)
@@ -128,6 +180,9 @@ frmDetails::frmDetails(const ProgramFolder& programFolder, UserPrompts& prompts,
       m_prompts(prompts)
 {
     setObjectName(QStringLiteral("frmDetails"));
+    // Qt's own bound on a picture it decodes, for the whole process: a second guard behind the
+    // page's bounds. The program's other pictures are icons a few dozen pixels across.
+    QImageReader::setAllocationLimit(kMaxImageAllocationMiB);
     setWindowTitle(QStringLiteral("Treewright Help"));
     setModal(true);
     // Closed with the window frame only; a maximise button helps with a long page.
@@ -146,6 +201,11 @@ frmDetails::frmDetails(const ProgramFolder& programFolder, UserPrompts& prompts,
     resize(Twips::toPixelsX(kOpeningWidth - kFrameWidth, this), Twips::toPixelsY(kOpeningHeight - kFrameHeight, this));
 }
 
+qint64 frmDetails::pagePictureBudget()
+{
+    return kMaxPagePictureBytes;
+}
+
 void frmDetails::Form_Load()
 {
     const QString page = m_programFolder.file(helpPageName());
@@ -159,7 +219,8 @@ void frmDetails::Form_Load()
     }
     // Parsed apart from the browser, which would lay it out at once were it showing, so that a page
     // it cannot lay out quickly is refused before any of it is laid out.
-    auto document = std::make_unique<HelpDocument>(browserHelp);
+    auto document = std::make_unique<HelpDocument>(
+        browserHelp->style()->standardIcon(QStyle::SP_FileIcon, nullptr, browserHelp).pixmap(16), browserHelp);
     document->setDefaultFont(browserHelp->font());
     document->setBaseUrl(QUrl::fromLocalFile(page));
     QStringDecoder decoder = QStringDecoder::decoderForHtml(*html);

@@ -17,6 +17,8 @@ public:
     frmDetails(const ProgramFolder& programFolder, UserPrompts& prompts, QWidget* parent = nullptr);
 
     static QString helpPageName() { return QStringLiteral("Treewright.htm"); }
+    // What the pictures of one page may take in all, decoded, and again in files read for them.
+    static qint64 pagePictureBudget();
 
     void Form_Load();
     void Form_Resize();

@@ -4,17 +4,20 @@
 #include "widgets/Twips.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QScrollBar>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +38,79 @@ QByteArray nestedTables(int levels)
 {
     return "<html><body>" + QByteArray("<table border=1><tr><td>").repeated(levels) + "inside"
            + QByteArray("</td></tr></table>").repeated(levels) + "</body></html>";
+}
+
+QImage plain(int side)
+{
+    QImage picture(side, side, QImage::Format_Mono);
+    picture.fill(0);
+    return picture;
+}
+
+QImage noisy(int side)
+{
+    QImage picture(side, side, QImage::Format_RGB32);
+    quint32 seed = 1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            picture.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
+    return picture;
+}
+
+QByteArray png(const QImage& picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A GIF whose header gives a screen of 16 x 16 and whose one frame is 65,535 x 65,535: its data
+// ends after one pixel, a real one would make the decoder walk the whole frame.
+QByteArray lyingGif()
+{
+    return QByteArray("GIF89a\x10\0\x10\0\x80\0\0" // the screen, with a table of two colours
+                      "\0\0\0\xff\xff\xff"
+                      ",\0\0\0\0\xff\xff\xff\xff\0" // the frame
+                      "\x02\x02\x44\x01\0;",        // clear, one pixel, end
+                      35);
+}
+
+// What the page shows under each name once laid out whole: a picture, shared by every name that
+// shows it, or the mark of one left out, the one a missing file shows.
+struct ShownPictures {
+    QSet<qint64> pictures;
+    qint64 decodedBytes = 0;
+    QStringList leftOut;
+};
+
+ShownPictures shownPictures(QTextDocument* page, const QStringList& names)
+{
+    page->size();
+    const auto shown = [page](const QString& name) {
+        return page->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    };
+    const qint64 leftOutMark = shown("missing.png").cacheKey();
+    ShownPictures result;
+    for (const QString& name : names) {
+        const QImage picture = shown(name);
+        if (picture.cacheKey() == leftOutMark)
+            result.leftOut << name;
+        else if (!result.pictures.contains(picture.cacheKey())) {
+            result.pictures.insert(picture.cacheKey());
+            result.decodedBytes += picture.sizeInBytes();
+        }
+    }
+    return result;
+}
+
+QByteArray pageNaming(const QStringList& pictures)
+{
+    QByteArray html = "<html><body>";
+    for (const QString& name : pictures)
+        html += "<img src=\"" + name.toUtf8() + "\">";
+    return html + "</body></html>";
 }
 
 const QString kOneMiBTooLarge = "The file holds 1,048,576 bytes, more than the 32,768 a help page may have.";
@@ -179,34 +255,90 @@ TEST(frmDetails, NothingThePageNamesIsReadWholeOrWaitedOn)
     EXPECT_TRUE(help.prompts.messages.isEmpty());
 }
 
-// A picture is decoded only when its header gives a size within the bound, whatever its bytes: a
-// small file may stand for a huge picture, and a picture of a fair size may be a larger file
-// than a page. One left out is left out however often the page names it.
-TEST(frmDetails, APictureIsShownWhenItsSizeIsWithinTheBoundWhateverItsBytes)
+// A picture is decoded only when what it decodes to is known beforehand and within the bound,
+// whatever its bytes: a small file may stand for a huge picture, and a picture of a fair size may be
+// a larger file than a page. A drawing (SVG) costs its drawing, whatever its size, and a GIF's frame
+// may be larger than the screen its header gives: only a PNG, known by its content, is decoded.
+// One left out is left out however often and by whatever name the page names it, also by a full
+// path, by which the text layout would otherwise read the file itself.
+TEST(frmDetails, APictureIsShownOnlyWhenWhatItDecodesToIsKnownAndWithinTheBound)
 {
     HelpWindow help;
-    QImage huge(3000, 3000, QImage::Format_Mono);
-    huge.fill(0);
-    ASSERT_TRUE(huge.save(help.dir.filePath("huge.png")));
-    QImage noisy(160, 160, QImage::Format_RGB32);
-    quint32 seed = 1;
-    for (int y = 0; y < noisy.height(); ++y)
-        for (int x = 0; x < noisy.width(); ++x)
-            noisy.setPixel(x, y, seed = seed * 1664525u + 1013904223u);
-    ASSERT_TRUE(noisy.save(help.dir.filePath("noisy.png")));
+    ASSERT_TRUE(plain(3000).save(help.dir.filePath("huge.png")));
+    const QImage fair = noisy(160);
+    ASSERT_TRUE(fair.save(help.dir.filePath("noisy.png")));
     ASSERT_LT(QFileInfo(help.dir.filePath("huge.png")).size(), 32 * 1024);
     ASSERT_GT(QFileInfo(help.dir.filePath("noisy.png")).size(), 43 * 1000);
-    help.writePage("<html><body>" + QByteArray("<img src=huge.png>").repeated(50) + "<img src=noisy.png></body></html>");
+    writeFile(help.dir.filePath("drawing.svg"), "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>"
+                                                "<path d='M0 0L64 0L0 64Z'/></svg>");
+    writeFile(help.dir.filePath("lying.gif"), lyingGif());
+    writeFile(help.dir.filePath("png.gif"), png(fair));
+    QStringList names = {"huge.png", help.dir.filePath("huge.png")};
+    for (int i = 0; i < 50; ++i)
+        names << "huge.png";
+    names << "noisy.png"
+          << "drawing.svg"
+          << "lying.gif"
+          << "png.gif";
+    help.writePage(pageNaming(names));
     help.window.Form_Load();
     help.window.show();
     QApplication::processEvents();
 
     QTextDocument* page = help.browser()->document();
-    EXPECT_FALSE(page->resource(QTextDocument::ImageResource, QUrl("huge.png")).isValid());
-    const QVariant shown = page->resource(QTextDocument::ImageResource, QUrl("noisy.png"));
-    ASSERT_EQ(shown.typeId(), QMetaType::QImage);
-    EXPECT_EQ(shown.value<QImage>(), noisy);
+    const ShownPictures shown =
+        shownPictures(page, {"huge.png", help.dir.filePath("huge.png"), "noisy.png", "drawing.svg", "lying.gif", "png.gif"});
+    EXPECT_EQ(shown.leftOut, QStringList({"huge.png", help.dir.filePath("huge.png"), "drawing.svg", "lying.gif"}));
+    EXPECT_LT(page->size().height(), 3000);
+    EXPECT_EQ(page->resource(QTextDocument::ImageResource, QUrl("noisy.png")).value<QImage>(), fair);
+    EXPECT_EQ(page->resource(QTextDocument::ImageResource, QUrl("png.gif")).value<QImage>(), fair);
     EXPECT_TRUE(help.prompts.messages.isEmpty());
+}
+
+// However the page names a picture (a query, a fragment, a link to the file, its full path), the
+// file is read and decoded once: a page naming it 1,300 times takes what the picture takes once.
+TEST(frmDetails, APictureIsReadAndDecodedOnceHoweverThePageNamesIt)
+{
+    HelpWindow help;
+    ASSERT_TRUE(plain(256).save(help.dir.filePath("pic.png")));
+    ASSERT_TRUE(QFile::link(help.dir.filePath("pic.png"), help.dir.filePath("link.png")));
+    ASSERT_EQ(::link(QFile::encodeName(help.dir.filePath("pic.png")).constData(),
+                     QFile::encodeName(help.dir.filePath("hard.png")).constData()),
+              0);
+    QStringList names = {"pic.png", "pic.png#top", "link.png", "hard.png", help.dir.filePath("pic.png") + "?full"};
+    for (int i = 1; names.size() < 1300; ++i)
+        names << QStringLiteral("pic.png?%1").arg(i);
+    const QByteArray html = pageNaming(names);
+    ASSERT_LE(html.size(), 32 * 1024);
+    help.writePage(html);
+    help.window.Form_Load();
+    help.window.show();
+
+    const ShownPictures shown = shownPictures(help.browser()->document(), names);
+    EXPECT_TRUE(shown.leftOut.isEmpty()) << shown.leftOut.size();
+    EXPECT_EQ(shown.pictures.size(), 1);
+    EXPECT_EQ(shown.decodedBytes, 256 * 256 * 4);
+}
+
+// A page's pictures share one budget of 64 MiB decoded, however many files it names: once it is
+// spent, the pictures after are left out as one over the bound is.
+TEST(frmDetails, APagesPicturesTogetherStayWithinOneBudget)
+{
+    HelpWindow help;
+    const QByteArray picture = png(plain(1024)); // 4 MiB decoded
+    QStringList names;
+    for (int i = 0; i < 50; ++i) {
+        names << QStringLiteral("p%1.png").arg(i);
+        writeFile(help.dir.filePath(names.last()), picture);
+    }
+    help.writePage(pageNaming(names));
+    help.window.Form_Load();
+    help.window.show();
+
+    const ShownPictures shown = shownPictures(help.browser()->document(), names);
+    EXPECT_EQ(shown.pictures.size(), 16);
+    EXPECT_EQ(shown.decodedBytes, 64 * 1024 * 1024);
+    EXPECT_EQ(shown.leftOut, names.mid(16));
 }
 
 TEST(frmDetails, TheWindowKeepsItsSmallestSizeAndTheBrowserFillsItLessTheMargins)
