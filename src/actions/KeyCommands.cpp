@@ -151,23 +151,29 @@ void KeyCommands::lockAll(const QString& routine, const QString& procedure, bool
         return;
     Recordset& keys = m_state.cache.rsMenuentry;
     QString current;
-    bool allStored = runStep(m_state.prompts, errors, [&] {
+    bool moved = runStep(m_state.prompts, errors, [&] {
         current = keys.field(kMenuEntryObjectID).textOrEmpty();
         keys.moveFirst();
-        while (!keys.isEOF()) {
-            // All twelve as stored, not only what a row or the popup showed of them.
-            updateRow(
-                keys, [&] { keys.setField(kLocked, Variant(locked ? 1 : 0)); }, Recordset::Unmarked::Expected);
-            keys.moveNext();
-        }
     });
+    // All twelve as the command says, whatever lock another program or an earlier look left on
+    // one of them; only Locked is written, so their other columns stay as stored. An entry that
+    // cannot be written is reported and the next one is written all the same.
+    bool anyStored = false;
+    while (moved && !keys.isEOF()) {
+        if (runStep(m_state.prompts, errors, [&] {
+                updateRow(
+                    keys, [&] { keys.setField(kLocked, Variant(locked ? 1 : 0)); }, Recordset::Unmarked::Unchecked);
+            }))
+            anyStored = true;
+        moved = runStep(m_state.prompts, errors, [&] { keys.moveNext(); });
+    }
     runStepSilently([&] {
         keys.moveFirst();
         keys.find(kMenuEntryObjectID, current);
         m_menu.LinkLockKey->setChecked(isLocked(keys.field(kLocked)));
     });
-    // One line stands for all twelve: written only when all twelve were stored.
-    if (allStored)
+    // One line stands for the handler's keys: written when any of them was stored.
+    if (anyStored)
         m_state.changeLog.LogChange(kUpdate, kMenuEntry, Variant(QStringLiteral("All")), kCallHandler, Variant(entry->parentAlias),
                                     locked ? QStringLiteral("Locked") : QStringLiteral("UnLocked"),
                                     Variant(QStringLiteral("TRUE")));

@@ -143,6 +143,48 @@ void LinkRefresh::reloadPane()
     m_parts.pane->LoadTabInfo(grid->cellText(row, TreeColumn::ObjectID), grid->cellData(row, TreeColumn::NodeType).toInt16());
 }
 
+std::optional<LinkRefresh::PaneObject> LinkRefresh::paneObject() const
+{
+    PaneObject object;
+    if (!m_parts.pane || !m_parts.pane->ShownObject(object.id, object.type))
+        return std::nullopt;
+    return object;
+}
+
+bool LinkRefresh::rowShows(int row, const PaneObject& object) const
+{
+    const OutlineGrid* grid = m_parts.grid;
+    if (!grid || row < 0 || row >= grid->rowCount()
+        || grid->cellText(row, TreeColumn::ObjectID).compare(object.id, Qt::CaseInsensitive) != 0)
+        return false;
+    qint16 type = grid->cellData(row, TreeColumn::NodeType).toInt16();
+    if (type == TreeNodeType::DuplicateHandler)
+        type = TreeNodeType::CallHandler;
+    else if (type == TreeNodeType::DuplicateSubscriber)
+        type = TreeNodeType::Subscriber;
+    return type == object.type;
+}
+
+void LinkRefresh::reloadPaneObject(const PaneObject& object, bool treeRebuilt)
+{
+    OutlineGrid* grid = m_parts.grid;
+    if (treeRebuilt && grid) {
+        // The new tree's first row of the object becomes current, so that the tree and the pane
+        // agree; the row change shows it again. An object the new tree does not show leaves the
+        // root current, as after any rebuild, and the pane on the object.
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (rowShows(r, object)) {
+                grid->setRow(r);
+                return;
+            }
+        }
+    }
+    PaneObject inFront;
+    if (!m_parts.pane->ShownObject(inFront.id, inFront.type) || inFront.type != object.type)
+        m_parts.pane->ShowNodeTypeTab(object.type);
+    m_parts.pane->LoadTabInfo(object.id, object.type);
+}
+
 void LinkRefresh::showInBox(const ChosenLink& link, Recordset& rs, const QString& keyColumn, const QString& prefix)
 {
     QLineEdit* box = m_parts.pane ? m_parts.pane->linkBox(link.selector) : nullptr;
@@ -193,25 +235,33 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
     }
 
     const bool fromPane = m_popUpState.bLinkFromTab();
+    // The object whose link was set, read before a rebuild's row change loads the root's page.
+    const std::optional<PaneObject> shown = fromPane ? paneObject() : std::nullopt;
     OutlineGrid* grid = m_parts.grid;
+    // The branch of the object's own row; a row of another object keeps its branch.
     if (fromPane && grid && m_parts.tree && grid->row() >= 0
-        && (iKeyType == LinkObjectType::Subscriber || iKeyType == LinkObjectType::CallHandler)) {
+        && (iKeyType == LinkObjectType::Subscriber || iKeyType == LinkObjectType::CallHandler)
+        && (!shown || rowShows(grid->row(), *shown))) {
         m_parts.tree->RemoveChildren(static_cast<qint16>(grid->row()));
         m_parts.tree->ExpandRow(static_cast<qint16>(grid->row()));
     }
     updateRows(link, rowCode, strObjectID, strConversation, iAction, iKeyType, bIsPrimary);
-    if (fromPane)
-        reloadPane();
 
     const bool treeInFront = !m_parts.window || !m_parts.window->GridViewInFront();
     const bool rebuild = (place == LinkPlace::Greeting && checked(m_parts.options.ShowAfterGreetingLinks))
                          || (place == LinkPlace::AfterMessage && checked(m_parts.options.ShowAfterMessageLinks));
-    if (treeInFront && rebuild && grid && m_parts.tree) {
+    const bool rebuilt = treeInFront && rebuild && grid && m_parts.tree;
+    if (rebuilt) {
         grid->setRowCount(0);
         m_parts.tree->AddNewNode(m_parts.tree->TreeRootObjectID(), m_parts.tree->TreeRootNodeType());
     }
 
     if (fromPane) {
+        // After the rebuild, which leaves the shared recordsets where its rows were built.
+        if (shown && m_parts.pane)
+            reloadPaneObject(*shown, rebuilt);
+        else
+            reloadPane();
         if (m_parts.tree)
             m_parts.tree->RefreshAllRowText();
     } else {

@@ -5,6 +5,7 @@
 #include "tree/TreeOperations.h"
 
 #include <QString>
+#include <optional>
 
 class LinkPopUpState;
 class OutlineGrid;
@@ -63,6 +64,15 @@ public:
     void reloadCurrentRow();
 
 private:
+    // An object the pane shows, with the node type that loads it.
+    struct PaneObject {
+        QString id;
+        qint16 type = 0;
+    };
+    std::optional<PaneObject> paneObject() const;
+    bool rowShows(int row, const PaneObject& object) const;
+    // After a link set from the pane: the pane shows its object again, with the new link.
+    void reloadPaneObject(const PaneObject& object, bool treeRebuilt);
     void updateRows(const ChosenLink& link, const QString& rowCode, const QString& strObjectID, const QString& strConversation,
                     qint16 iAction, qint16 iKeyType, bool bIsPrimary);
     void reloadPane();

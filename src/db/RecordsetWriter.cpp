@@ -172,9 +172,10 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
         const std::vector<Variant> current = m_source.readRow(key);
         if (current.size() != size_t(m_rows.columnCount()))
             rowCannotBeLocated();
-        for (int c = 0; c < m_rows.columnCount(); ++c)
-            if (edit.values[size_t(c)] && m_rows.presented(c, current[size_t(c)]) != reference(row, rowKey, c, unmarked))
-                rowCannotBeLocated();
+        if (unmarked != Unmarked::Unchecked)
+            for (int c = 0; c < m_rows.columnCount(); ++c)
+                if (edit.values[size_t(c)] && m_rows.presented(c, current[size_t(c)]) != reference(row, rowKey, c, unmarked))
+                    rowCannotBeLocated();
         if (!plan.columns.isEmpty()) {
             QStringList assignments;
             for (const QString& column : std::as_const(plan.columns))

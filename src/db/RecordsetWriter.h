@@ -53,9 +53,10 @@ public:
     void addNew();
     void cancel() { m_edit.reset(); }
     // Whether a written column that no window marked shown is a slip, reported on the database
-    // log, or what the writer means: a command that acts on rows as stored (all keys at once),
-    // or a row whose editor checks it itself.
-    enum class Unmarked { Reported, Expected };
+    // log, or what the writer means: a row whose editor checks it itself. A write whose intent
+    // holds whatever the written columns held (lock all keys) checks none of them: the row must
+    // still be there, and the columns it does not write stay as another program left them.
+    enum class Unmarked { Reported, Expected, Unchecked };
     // Succeeds when the database took the change, even if reading the row back afterwards
     // fails: the row then shows what was written and is read again at the next requery.
     void update(Unmarked unmarked = Unmarked::Reported);

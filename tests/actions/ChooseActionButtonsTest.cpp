@@ -343,4 +343,99 @@ TEST_F(ChooseActionButtonsTest, ALinkChangedElsewhereThatASearchReadIsRefusedFro
     }
 }
 
+TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOrNotTheTreeIsBuiltAgain)
+{
+    const QString openingId = handlerId("openinggreetingch");
+    const QString supportId = handlerId("supportch");
+    const QString salesId = handlerId("salesch");
+    const QString benHandler = ownHandlerOf("bcarter");
+    struct Link {
+        const char* button;
+        const char* box;
+        const char* option;   // the Options item that shows the link's rows
+        const char* greeting; // the greeting whose link is set; none for the after-message link
+    };
+    const Link handlerAfterMessage{"cmdHandlerSetAfterMessageAction", "txtHandlerMessagesAfterMessageAction",
+                                   "ShowAfterMessageLinks", nullptr};
+    const Link handlerStandard{"cmbHandlerGreetingChangeAfterGreetingAction_0", "txtHandlerGreetingsAfterGreetingAction_0",
+                               "ShowAfterGreetingLinks", "Standard"};
+    const Link handlerError{"cmbHandlerGreetingChangeAfterGreetingAction_5", "txtHandlerGreetingsAfterGreetingAction_5",
+                            "ShowAfterGreetingLinks", "Error"};
+    const Link subscriberStandard{"cmdSubscriberGreetingChangeAfterGreetingAction_0", "txtSubscriberGreetingAfterGreetingAction_0",
+                                  "ShowAfterGreetingLinks", "Standard"};
+    const Link subscriberAfterMessage{"cmdSubscriberMessagesChangeAfterMessageAction", "txtSubscriberMessagesAfterMessageAction",
+                                      "ShowAfterMessageLinks", nullptr};
+    struct Case {
+        Link link;
+        QString objectId;
+        qint16 nodeType;
+        QStringList treeRow;    // the tree's current row when the Set is pressed
+        bool pickedElsewhere;   // the pane shows the object without the row (the object list)
+        QStringList rebuiltRow; // the current row after a rebuild: the object's first, else the root
+    };
+    const Case cases[] = {
+        {handlerAfterMessage, supportId, CallHandler, {"2"}, false, {"2"}},
+        {handlerAfterMessage, openingId, CallHandler, {}, false, {}},
+        {handlerStandard, salesId, CallHandler, {"1"}, false, {"1"}},
+        {handlerError, salesId, CallHandler, {"1"}, false, {"1"}},
+        {subscriberStandard, benHandler, Subscriber, {"1", "1"}, false, {}},
+        {subscriberAfterMessage, benHandler, Subscriber, {"1", "1"}, false, {}},
+        {handlerStandard, salesId, CallHandler, {"0"}, true, {"1"}},
+    };
+    for (const Case& c : cases) {
+        for (bool rowsShown : {true, false}) {
+            SCOPED_TRACE(std::string(c.link.button) + " on " + c.treeRow.join('/').toStdString()
+                         + (c.pickedElsewhere ? " showing another object" : "")
+                         + (rowsShown ? " with its rows shown" : " with its rows hidden"));
+            // The link's action and conversation as stored.
+            const auto stored = [&] {
+                return c.link.greeting
+                           ? f.site
+                                 .scalar("SELECT Action || '|' || coalesce(ConversationName, '<null>') FROM MessagingRule "
+                                         "WHERE ParentObjectID = ? AND Alias = ?",
+                                         {c.objectId, c.link.greeting})
+                                 .toText()
+                           : linkColumns("CallHandler", "AfterMessage", "CallHandlerObjectID", c.objectId).section('|', 0, 1);
+            };
+            if (option(c.link.option)->isChecked() != rowsShown)
+                option(c.link.option)->trigger();
+            rebuild();
+            if (c.treeRow.size() > 1)
+                open(c.treeRow.mid(0, c.treeRow.size() - 1));
+            select(row(c.treeRow));
+            if (c.pickedElsewhere)
+                showInPane(c.objectId, c.nodeType);
+            const int rowBefore = grid().row();
+            grid().setCellText(0, TreeColumn::Conversation, "marked");
+            messages().clear();
+
+            f.control<QPushButton>(c.link.button)->click();
+            menu().hide();
+            menu().LinkSignIn->trigger();
+            EXPECT_EQ(stored(), "2|SubSignIn");
+            QString id;
+            qint16 type = -1;
+            EXPECT_TRUE(pane().ShownObject(id, type));
+            EXPECT_EQ(id, c.objectId);
+            EXPECT_EQ(type, c.nodeType);
+            EXPECT_EQ(f.control<QLineEdit>(c.link.box)->text(), "Route to Subscriber Sign In");
+            EXPECT_EQ(grid().cellText(0, TreeColumn::Conversation) != "marked", rowsShown) << "the tree was built again";
+            EXPECT_EQ(grid().row(), rowsShown ? row(c.rebuiltRow) : rowBefore);
+            if (grid().row() > 0 && (rowsShown || !c.pickedElsewhere)) {
+                EXPECT_EQ(objectId(grid().row()), c.objectId) << "the tree's row is the pane's object";
+            }
+
+            // The next Set goes to the object shown.
+            f.control<QPushButton>(c.link.button)->click();
+            menu().hide();
+            menu().LinkHangUp->trigger();
+            EXPECT_EQ(stored(), "1|<null>");
+            EXPECT_EQ(f.control<QLineEdit>(c.link.box)->text(), "Hang Up");
+            EXPECT_TRUE(pane().ShownObject(id, type));
+            EXPECT_EQ(id, c.objectId);
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        }
+    }
+}
+
 } // namespace

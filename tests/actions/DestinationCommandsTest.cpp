@@ -277,6 +277,41 @@ TEST_F(DestinationCommandsTest, AGreetingIsWrittenForTheHandlerShownWhereverTheD
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
+TEST_F(DestinationCommandsTest, AHandlerSentFromAPaneThatShowsAnotherObjectThanTheTreesRowLeavesThatRowsBranch)
+{
+    const QString goodbye = handlerId("goodbyech");
+    const QString salesId = handlerId("salesch");
+    // The pane shows Sales, as a pick in the object list leaves it; the tree's current row shows another object.
+    for (const QStringList& treeRow : {QStringList{"3"}, QStringList{}}) {
+        SCOPED_TRACE(treeRow.join('/').toStdString());
+        rebuild();
+        const int opened = open({"2"});
+        select(row(treeRow));
+        showInPane(salesId, CallHandler);
+        const QStringList supportKeys = childAliases(opened);
+        messages().clear();
+        press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+        dialogs.pickCallHandler(goodbye);
+        menu().LinkCallHandler->trigger();
+        EXPECT_EQ(linkColumns("MessagingRule", "", "MessagingRuleObjectID",
+                              f.site
+                                  .scalar("SELECT MessagingRuleObjectID FROM MessagingRule WHERE ParentObjectID = ? AND "
+                                          "Alias = 'Standard'",
+                                          {salesId})
+                                  .toText(),
+                              "ConversationName", "DestinationObjectID"),
+                  "2|PHTransfer|" + goodbye + "|3");
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        EXPECT_EQ(childAliases(row({"2"})), supportKeys) << "an opened branch of another row stays built";
+        EXPECT_EQ(grid().row(), row(treeRow));
+        QString id;
+        qint16 nodeType = -1;
+        EXPECT_TRUE(pane().ShownObject(id, nodeType));
+        EXPECT_EQ(id, salesId);
+        EXPECT_EQ(box("txtHandlerGreetingsAfterGreetingAction_0"), "Ring phone for: Goodbye");
+    }
+}
+
 TEST_F(DestinationCommandsTest, SendToCallHandlerStopsWhenARememberedObjectIsGone)
 {
     const QString salesId = handlerId("salesch");

@@ -343,18 +343,87 @@ TEST_F(LinkCommandsTest, FiltersLeftByOtherRoutinesMisleadNeitherThePopupNorTheC
     EXPECT_EQ(text(0), "Sales");
 }
 
-TEST_F(LinkCommandsTest, LockAllStopsAtAnEntryChangedElsewhereWithOneMessageAndNoLine)
+TEST_F(LinkCommandsTest, LockAndUnlockAllSetEveryKeyWhateverLockAnotherToolLeftAndReportOnlyAnEntryGone)
 {
     const QString opening = handlerId("openinggreetingch");
-    select(row({"0"}));
-    f.site.execute("UPDATE MenuEntry SET Locked = 1 WHERE ParentObjectID = ? AND Alias = '5'", {opening});
-    menu().linkLockAllKeys->trigger();
-    ASSERT_EQ(messages().size(), 1) << messages().join('|').toStdString();
-    EXPECT_EQ(messages()[0], "(error):-2147217864 (Row cannot be located for updating. Some values may have been changed since "
-                             "it was last read.) in procedure linkLockAllKeys_Click of Form frmMain");
-    EXPECT_TRUE(updateLines().isEmpty());
-    EXPECT_EQ(state().cache.rsMenuentry.field("Alias").toText(), "0");
-    EXPECT_EQ(menu().LinkLockKey->isChecked(), keyRow("openinggreetingch", "0").endsWith("|1"));
+    const QString located = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    const int keyThreeAction =
+        f.site.scalar("SELECT Action FROM MenuEntry WHERE ParentObjectID = ? AND Alias = '3'", {opening}).toInt32();
+    auto lockOf = [&](const char* key) {
+        return f.site.scalar("SELECT Locked FROM MenuEntry WHERE ParentObjectID = ? AND Alias = ?", {opening, key}).toInt32();
+    };
+    // Another tool's writes, at the moments the scenarios name; `to` is the lock the command sets.
+    auto lockElsewhere = [&](const char* key, int to) {
+        f.site.execute("UPDATE MenuEntry SET Locked = ? WHERE ParentObjectID = ? AND Alias = ?", {to, opening, key});
+    };
+    struct Scenario {
+        const char* name;
+        std::function<void(int to)> beforeClick; // runs with the popup's row "#" current
+        const char* deletedKey = nullptr;        // a key the other tool deletes: the one entry reported
+    };
+    const Scenario scenarios[] = {
+        {"a key changed after the keys were read, the popup opened on the same row again",
+         [&](int to) {
+             lockElsewhere("2", to);
+             popUpState().AdjustMenuSettings();
+         }},
+        {"a key the popup showed, changed and then read by a search",
+         [&](int to) {
+             select(row({"2"}));
+             select(row({"#"}));
+             lockElsewhere("2", to);
+             f.searchSubscribersAndCancel();
+             popUpState().AdjustMenuSettings();
+         }},
+        {"the popup's own key changed while the popup is open", [&](int to) { lockElsewhere("#", to); }},
+        {"a key deleted while the popup is open",
+         [&](int) { f.site.execute("DELETE FROM MenuEntry WHERE ParentObjectID = ? AND Alias = '5'", {opening}); }, "5"},
+    };
+    struct Command {
+        QAction* item;
+        int to;
+        const char* column;
+        const char* procedure;
+    };
+    const Command commands[] = {{menu().linkLockAllKeys, 1, "Locked", "linkLockAllKeys_Click"},
+                                {menu().linkUnlockAllKeys, 0, "UnLocked", "linkUnlockAllKeys_Click"}};
+    for (const Scenario& s : scenarios) {
+        for (const Command& c : commands) {
+            SCOPED_TRACE(std::string(c.column) + ": " + s.name);
+            f.site.execute("UPDATE MenuEntry SET Locked = ? WHERE ParentObjectID = ?", {1 - c.to, opening});
+            f.site.execute("UPDATE MenuEntry SET Action = ? WHERE ParentObjectID = ? AND Alias = '3'", {keyThreeAction, opening});
+            rebuild();
+            select(row({"#"}));
+            ASSERT_EQ(menu().LinkLockKey->isChecked(), c.to == 0);
+            s.beforeClick(c.to);
+            // The other tool's change to another column of a key, which the command must keep.
+            f.site.execute("UPDATE MenuEntry SET Action = 1 WHERE ParentObjectID = ? AND Alias = '3'", {opening});
+            messages().clear();
+            const int lines = updateLines().size();
+            c.item->trigger();
+            const QStringList expected =
+                s.deletedKey
+                    ? QStringList{QString("(error):-2147217864 (%1) in procedure %2 of Form frmMain").arg(located, c.procedure)}
+                    : QStringList();
+            EXPECT_EQ(messages(), expected);
+            EXPECT_EQ(
+                f.site.scalar("SELECT count(*) FROM MenuEntry WHERE ParentObjectID = ? AND Locked = ?", {opening, c.to}).toInt32(),
+                s.deletedKey ? 11 : 12);
+            EXPECT_EQ(lockOf("3"), c.to);
+            EXPECT_EQ(f.site.scalar("SELECT Action FROM MenuEntry WHERE ParentObjectID = ? AND Alias = '3'", {opening}).toInt32(),
+                      1)
+                << "only the lock is written";
+            EXPECT_EQ(updateLines().mid(lines), QStringList{ChangeLogLine(f.clock.now(), "UPDATE", "MenuEntry", "All",
+                                                                          "CallHandler", "openinggreetingch", c.column, "TRUE")});
+            EXPECT_EQ(state().cache.rsMenuentry.field("Alias").toText(), "#");
+            EXPECT_EQ(menu().LinkLockKey->isChecked(), lockOf("#") == 1) << "the mark shows the stored lock";
+            EXPECT_EQ(menu().LinkLockKey->isChecked(), c.to == 1);
+            if (s.deletedKey)
+                f.site.execute("INSERT INTO MenuEntry (MenuEntryObjectID, ParentObjectID, Alias, Action, Locked) "
+                               "VALUES ('{00000000-0000-0000-0000-0000000000A5}', ?, ?, 1, 0)",
+                               {opening, s.deletedKey});
+        }
+    }
 }
 
 } // namespace
