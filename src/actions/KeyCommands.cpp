@@ -133,7 +133,7 @@ void KeyCommands::LinkLockKey_Click()
     const bool stored = runStep(m_state.prompts, StepErrors(prefix), [&] {
         updateRow(keys, [&] { keys.setField(kLocked, Variant(isLocked(keys.field(kLocked)) ? 0 : 1)); });
     });
-    runStepSilently([&] { m_menu.LinkLockKey->setChecked(isLocked(keys.field(kLocked))); });
+    runStepSilently([&] { keys.showStored({kLocked}, [&] { m_menu.LinkLockKey->setChecked(isLocked(keys.field(kLocked))); }); });
     if (!stored)
         return;
     runStep(m_state.prompts, StepErrors(prefix), [&] {
@@ -170,7 +170,7 @@ void KeyCommands::lockAll(const QString& routine, const QString& procedure, bool
     runStepSilently([&] {
         keys.moveFirst();
         keys.find(kMenuEntryObjectID, current);
-        m_menu.LinkLockKey->setChecked(isLocked(keys.field(kLocked)));
+        keys.showStored({kLocked}, [&] { m_menu.LinkLockKey->setChecked(isLocked(keys.field(kLocked))); });
     });
     // One line stands for the handler's keys: written when any of them was stored.
     if (anyStored)

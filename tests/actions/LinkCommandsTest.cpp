@@ -295,6 +295,14 @@ TEST_F(LinkCommandsTest, AKeyChangedElsewhereThatASearchReadIsRefusedAndItsRowAn
         1);
     EXPECT_TRUE(updateLines().isEmpty());
     EXPECT_TRUE(menu().LinkLockKey->isChecked()) << "the item shows the stored lock";
+    // What the item shows now is what its next click is judged by.
+    menu().LinkLockKey->trigger();
+    EXPECT_EQ(messages().size(), 1);
+    EXPECT_EQ(
+        f.site.scalar("SELECT Locked FROM MenuEntry WHERE ParentObjectID = ? AND Alias = '2'", {handlerId("openinggreetingch")})
+            .toInt32(),
+        0);
+    EXPECT_EQ(updateLines().size(), 1);
 }
 
 TEST_F(LinkCommandsTest, AKeyDeletedByAnotherToolIsReportedOnceAndNothingIsLogged)
