@@ -1,10 +1,12 @@
 #include "db/Recordset.h"
 
+#include "db/RecordsetPosition.h"
 #include "db/ScratchDatabase.h"
 #include "runtime/RuntimeError.h"
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -764,6 +766,46 @@ TEST_F(RecordsetTest, AWriteThatATriggerIgnoredIsRefusedAndChangesNothing)
         }
         EXPECT_FALSE(conn->inTransaction());
     }
+}
+
+// A saved position puts its recordset back when its scope ends, also when a step in between
+// threw; one a caller restored by hand, or handed on, is not put back a second time.
+TEST_F(RecordsetTest, ASavedPositionPutsTheRecordsetBackWhenItsScopeEnds)
+{
+    Recordset rs;
+    rs.open("SELECT * FROM Handler", conn, writable("HandlerObjectID"));
+    auto standsOn = [&] { return rs.isEOF() || rs.isBOF() ? QString("(no row)") : rs.field("Alias").toText(); };
+    ASSERT_TRUE(rs.find("Alias", "sales"));
+    try {
+        RecordsetPosition back(rs, "HandlerObjectID");
+        rs.moveLast();
+        rs.moveNext();
+        rs.field("Alias"); // no current row: 3021
+        FAIL() << "a field past the end was read";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3021);
+    }
+    EXPECT_EQ(standsOn(), "sales");
+
+    {
+        RecordsetPosition back(rs, "HandlerObjectID");
+        rs.moveFirst();
+        back.restore();
+        EXPECT_EQ(standsOn(), "sales");
+        rs.moveLast(); // the caller's own choice after putting it back
+    }
+    EXPECT_EQ(standsOn(), "Support");
+
+    {
+        std::optional<RecordsetPosition> kept;
+        {
+            RecordsetPosition saved(rs, "HandlerObjectID");
+            kept.emplace(std::move(saved));
+        }
+        rs.moveFirst();
+        EXPECT_EQ(standsOn(), "openinggreetingch") << "the position handed on puts it back once, at its own end";
+    }
+    EXPECT_EQ(standsOn(), "Support");
 }
 
 TEST_F(RecordsetTest, ReadOnlyRecordsetRefusesWrites)
