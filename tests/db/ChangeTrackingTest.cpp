@@ -1,5 +1,6 @@
 #include "db/ChangeTracking.h"
 
+#include "db/DatabaseLog.h"
 #include "db/Recordset.h"
 #include "db/ScratchDatabase.h"
 
@@ -283,6 +284,37 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
             ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
             EXPECT_EQ(handlers.field("Alias").toText(), alias);
         }
+    }
+}
+
+// Counters another program set near the largest whole number: their sum overflows, or the next
+// change turns one into an approximate number that no longer moves by one. Nothing can be told:
+// the recordsets open, read and read again in full, and a debug line says why.
+TEST_F(ChangeTrackingTest, CountersPastTheLargestWholeNumberVouchForNothing)
+{
+    DatabaseLog log;
+    SqliteDb other(path, SqliteDb::Mode::ReadWrite);
+    other.exec("UPDATE TableChanges SET Changes = 9223372036854775800 WHERE TableName IN ('Handler', 'KeyEntry')");
+    EXPECT_FALSE(ChangeTracking::stamp(conn->db(), {"Handler", "KeyEntry"}));
+    EXPECT_TRUE(ChangeTracking::stamp(conn->db(), {"Handler"})) << "one counter alone still counts";
+    Recordset both;
+    ASSERT_NO_THROW(both.open("SELECT h.Alias, k.* FROM Handler h JOIN KeyEntry k ON k.ParentObjectID = h.HandlerObjectID", conn,
+                              {LockType::ReadOnly, {}, {}}));
+    EXPECT_EQ(both.recordCount(), 3);
+    EXPECT_EQ(log.linesWith("The change counters could not be read").size(), 1);
+
+    other.exec("UPDATE TableChanges SET Changes = 9223372036854775807 WHERE TableName = 'Handler'");
+    handlers.requery();
+    for (const char* alias : {"sales desk", "sales floor"}) {
+        other.execute("UPDATE Handler SET Alias = ? WHERE HandlerObjectID = '{H1}'", {Variant(alias)});
+        EXPECT_FALSE(ChangeTracking::stamp(conn->db(), {"Handler"}));
+        EXPECT_TRUE(handlers.changedSinceRead());
+        EXPECT_NO_THROW(handlers.requery());
+        ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
+        EXPECT_EQ(handlers.field("Alias").toText(), alias);
+        EXPECT_NO_THROW(both.requery());
+        ASSERT_TRUE(both.find("KeyEntryObjectID", "{K1}"));
+        EXPECT_EQ(both.field("Alias").toText(), alias);
     }
 }
 
