@@ -56,6 +56,11 @@ QString quotedText(const QString& text)
 
 const char* const kCountedEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
+QString countingTriggerName(const QString& table, const char* event)
+{
+    return table + QStringLiteral("_Counted") + QString::fromLatin1(event);
+}
+
 // The trigger that counts one kind of change of a table, as SQLite keeps its text: a trigger
 // whose text differs no longer counts as this program expects.
 QString countingTrigger(const QString& table, const QString& key, const char* event)
@@ -72,8 +77,7 @@ QString countingTrigger(const QString& table, const QString& key, const char* ev
         body += QStringLiteral("DELETE FROM %1 WHERE Seq <= (SELECT max(Seq) FROM %1) - %2;").arg(kJournal).arg(kJournalLength);
     }
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4 END")
-        .arg(quoteIdentifier(table + QStringLiteral("_Counted") + QString::fromLatin1(event)), QString::fromLatin1(event),
-             quoteIdentifier(table), body);
+        .arg(quoteIdentifier(countingTriggerName(table, event)), QString::fromLatin1(event), quoteIdentifier(table), body);
 }
 
 // Whether every change of the table still reaches its counter: another program that rebuilds a
@@ -86,8 +90,17 @@ bool countsChanges(SqliteDb& db, const QString& table)
     QStringList triggers;
     while (st.step())
         triggers << st.column(0).toText();
-    return std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
-                       [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); });
+    if (std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
+                    [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); }))
+        return true;
+    // Right, but costly, and for good until the triggers are installed again: the administrator
+    // who wonders why is told once.
+    const QString uncounted = QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from "
+                                             "this program's; it is read again after every write")
+                                  .arg(table);
+    if (db.noteOnce(uncounted))
+        qCWarning(lcDatabase).noquote() << uncounted;
+    return false;
 }
 
 // Any failure to read the counters (one past the largest whole number, a locked or damaged
@@ -126,12 +139,21 @@ void install(SqliteDb& db)
         while (st.step())
             tables << st.column(0).toText();
     }
-    const QString create = QStringLiteral("CREATE TRIGGER ");
     for (const QString& table : std::as_const(tables)) {
         const QString key = keyColumnOf(db, table);
-        for (const char* event : kCountedEvents)
-            db.exec(
-                QString(countingTrigger(table, key, event)).replace(0, create.size(), create + QStringLiteral("IF NOT EXISTS ")));
+        for (const char* event : kCountedEvents) {
+            // A counting trigger another program changed counts no longer as the readers expect.
+            const QString wanted = countingTrigger(table, key, event);
+            const QString name = countingTriggerName(table, event);
+            const Variant existing =
+                db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+                          {Variant(name)});
+            if (!existing.isNull() && existing.toText() == wanted)
+                continue;
+            if (!existing.isNull())
+                db.exec(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
+            db.exec(wanted);
+        }
         db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (TableName) VALUES (?)").arg(kCounterTable), {Variant(table)});
     }
     transaction.release();

@@ -19,7 +19,8 @@ struct Stamp {
     bool operator==(const Stamp&) const = default;
 };
 
-// Adds the counter table and the triggers for every table of the database that has none yet.
+// Adds the counter table, and the counting triggers of every table of the database that are
+// missing or whose text differs from this program's (another program changed them).
 void install(SqliteDb& db);
 
 // The base tables a statement reads, views seen through; throws when the text does not compile.
@@ -42,8 +43,9 @@ std::optional<ChangedRows> rowsChangedSince(SqliteDb& db, const QString& table, 
 // Nothing when the database keeps no counter for one of the tables, or a table's changes no
 // longer reach it (its counting triggers gone or changed), or the counters cannot be read (any
 // failure, a counter past the largest whole number among them): then nothing can be told, and
-// the rows are read again. `earlier`, a stamp of the same tables, spares looking at the triggers
-// again while the schema is as it was.
+// the rows are read again. A table whose triggers are not this program's is named on the
+// database log, once for each connection. `earlier`, a stamp of the same tables, spares looking
+// at the triggers again while the schema is as it was.
 std::optional<Stamp> stamp(SqliteDb& db, const QStringList& tables, const std::optional<Stamp>& earlier = std::nullopt);
 
 } // namespace ChangeTracking

@@ -251,9 +251,13 @@ TEST_F(ChangeTrackingTest, AJournalPrunedPastTheLastReadReadsEverythingAgain)
 
 // Another program that rebuilds a table the usual way (new table, copy, drop, rename), or drops or
 // changes one of its triggers, leaves the table's counter standing still: its readers then read
-// again after every change, whether the rows could be read again in place or not.
+// again after every change, whether the rows could be read again in place or not. The database
+// log says so once for each connection, however often it looks; the installer puts the
+// program's triggers back, and the table is counted again.
 TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTime)
 {
+    const QString uncounted = "Changes to Handler are not counted";
+    DatabaseLog log;
     SqliteDb other(path, SqliteDb::Mode::ReadWrite);
     const struct {
         const char* what;
@@ -268,8 +272,6 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        other.exec("DROP TRIGGER IF EXISTS Handler_CountedUPDATE");
-        ChangeTracking::install(other);
         handlers.requery();
         ASSERT_TRUE(ChangeTracking::stamp(conn->db(), {"Handler"}));
 
@@ -284,7 +286,30 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
             ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
             EXPECT_EQ(handlers.field("Alias").toText(), alias);
         }
+        {
+            SqliteDb reader(path, SqliteDb::Mode::ReadOnly);
+            log.clear();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(ChangeTracking::stamp(reader, {"Handler", "KeyEntry"}));
+            EXPECT_EQ(log.linesWith(uncounted).size(), 1);
+            EXPECT_TRUE(log.linesWith("KeyEntry").isEmpty());
+        }
+
+        ChangeTracking::install(other);
+        const std::optional<ChangeTracking::Stamp> counted = ChangeTracking::stamp(conn->db(), {"Handler"});
+        ASSERT_TRUE(counted);
+        handlers.requery();
+        other.execute("UPDATE Handler SET Alias = 'sales' WHERE HandlerObjectID = '{H1}'");
+        EXPECT_NE(ChangeTracking::stamp(conn->db(), {"Handler"}, counted), counted);
+        EXPECT_TRUE(handlers.changedSinceRead());
+        handlers.requery();
+        EXPECT_FALSE(handlers.changedSinceRead()) << "a stamp vouches for the rows again";
     }
+    // The readers' own connection said it once, for the first case.
+    SqliteDb reader(path, SqliteDb::Mode::ReadOnly);
+    log.clear();
+    (void)ChangeTracking::stamp(reader, {"Handler"});
+    EXPECT_TRUE(log.linesWith(uncounted).isEmpty());
 }
 
 // Counters another program set near the largest whole number: their sum overflows, or the next
