@@ -286,9 +286,11 @@ void writePrimaryExtension(Connection& connection, const QString& parentObjectID
     const int changed =
         db.execute(QStringLiteral("UPDATE DTMFAccessID SET DTMFAccessID = ? WHERE ParentObjectID = ? AND IsPrimaryID = 1"),
                    {digits.toText(), parentObjectID});
+    // Only where the object has no primary extension: an update that a trigger ignored leaves the
+    // stored one, and the writer then tells that nothing was stored.
     if (changed == 0)
-        db.execute(
-            QStringLiteral(
-                "INSERT INTO DTMFAccessID (DTMFAccessID, ParentObjectID, ParentObjectIDType, IsPrimaryID) VALUES (?, ?, ?, 1)"),
-            {digits.toText(), parentObjectID, parentObjectType});
+        db.execute(QStringLiteral("INSERT INTO DTMFAccessID (DTMFAccessID, ParentObjectID, ParentObjectIDType, IsPrimaryID) "
+                                  "SELECT ?1, ?2, ?3, 1 WHERE NOT EXISTS "
+                                  "(SELECT 1 FROM DTMFAccessID WHERE ParentObjectID = ?2 AND IsPrimaryID = 1)"),
+                   {digits.toText(), parentObjectID, parentObjectType});
 }

@@ -56,6 +56,11 @@ QString quotedText(const QString& text)
 
 const char* const kCountedEvents[] = {"INSERT", "UPDATE", "DELETE"};
 
+QString countingTriggerName(const QString& table, const char* event)
+{
+    return table + QStringLiteral("_Counted") + QString::fromLatin1(event);
+}
+
 // The trigger that counts one kind of change of a table, as SQLite keeps its text: a trigger
 // whose text differs no longer counts as this program expects.
 QString countingTrigger(const QString& table, const QString& key, const char* event)
@@ -72,8 +77,7 @@ QString countingTrigger(const QString& table, const QString& key, const char* ev
         body += QStringLiteral("DELETE FROM %1 WHERE Seq <= (SELECT max(Seq) FROM %1) - %2;").arg(kJournal).arg(kJournalLength);
     }
     return QStringLiteral("CREATE TRIGGER %1 AFTER %2 ON %3 BEGIN %4 END")
-        .arg(quoteIdentifier(table + QStringLiteral("_Counted") + QString::fromLatin1(event)), QString::fromLatin1(event),
-             quoteIdentifier(table), body);
+        .arg(quoteIdentifier(countingTriggerName(table, event)), QString::fromLatin1(event), quoteIdentifier(table), body);
 }
 
 // Whether every change of the table still reaches its counter: another program that rebuilds a
@@ -86,8 +90,33 @@ bool countsChanges(SqliteDb& db, const QString& table)
     QStringList triggers;
     while (st.step())
         triggers << st.column(0).toText();
-    return std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
-                       [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); });
+    if (std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
+                    [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); }))
+        return true;
+    // Right, but costly, and for good until the triggers are installed again: the administrator
+    // who wonders why is told once.
+    const QString uncounted = QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from "
+                                             "this program's; it is read again after every write")
+                                  .arg(table);
+    if (db.noteOnce(uncounted))
+        qCWarning(lcDatabase).noquote() << uncounted;
+    return false;
+}
+
+// Any failure to read the counters (one past the largest whole number, a locked or damaged
+// database) leaves nothing to vouch for the rows: they are read again in full.
+template <typename T, typename Read>
+std::optional<T> orNothing(SqliteDb& db, Read&& read)
+{
+    try {
+        return read();
+    } catch (const RuntimeError& e) {
+        const QString line =
+            QStringLiteral("The change counters could not be read; rows are read again in full: ") + databaseCause(e);
+        if (db.noteOnce(line))
+            qCDebug(lcDatabase).noquote() << line;
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -110,12 +139,21 @@ void install(SqliteDb& db)
         while (st.step())
             tables << st.column(0).toText();
     }
-    const QString create = QStringLiteral("CREATE TRIGGER ");
     for (const QString& table : std::as_const(tables)) {
         const QString key = keyColumnOf(db, table);
-        for (const char* event : kCountedEvents)
-            db.exec(
-                QString(countingTrigger(table, key, event)).replace(0, create.size(), create + QStringLiteral("IF NOT EXISTS ")));
+        for (const char* event : kCountedEvents) {
+            // A counting trigger another program changed counts no longer as the readers expect.
+            const QString wanted = countingTrigger(table, key, event);
+            const QString name = countingTriggerName(table, event);
+            const Variant existing =
+                db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+                          {Variant(name)});
+            if (!existing.isNull() && existing.toText() == wanted)
+                continue;
+            if (!existing.isNull())
+                db.exec(QStringLiteral("DROP TRIGGER ") + quoteIdentifier(name));
+            db.exec(wanted);
+        }
         db.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (TableName) VALUES (?)").arg(kCounterTable), {Variant(table)});
     }
     transaction.release();
@@ -123,34 +161,39 @@ void install(SqliteDb& db)
 
 std::optional<qint64> lastRowChange(SqliteDb& db)
 {
-    if (!hasTable(db, kJournal))
-        return std::nullopt;
-    return db.scalar(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1").arg(kJournal)).toInt64();
+    return orNothing<qint64>(db, [&]() -> std::optional<qint64> {
+        if (!hasTable(db, kJournal))
+            return std::nullopt;
+        return db.scalar(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1").arg(kJournal)).toInt64();
+    });
 }
 
 std::optional<ChangedRows> rowsChangedSince(SqliteDb& db, const QString& table, const QString& keyColumn, qint64 since, int limit)
 {
-    if (!hasTable(db, kJournal) || keyColumnOf(db, table).compare(keyColumn, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    ChangedRows changed;
-    changed.last = db.scalar(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1").arg(kJournal)).toInt64();
-    if (changed.last == since)
+    return orNothing<ChangedRows>(db, [&]() -> std::optional<ChangedRows> {
+        if (!hasTable(db, kJournal) || keyColumnOf(db, table).compare(keyColumn, Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        ChangedRows changed;
+        changed.last = db.scalar(QStringLiteral("SELECT coalesce(max(Seq), 0) FROM %1").arg(kJournal)).toInt64();
+        if (changed.last == since)
+            return changed;
+        // Entries are numbered without gaps; a first entry past the next one means some were pruned.
+        const qint64 first = db.scalar(QStringLiteral("SELECT coalesce(min(Seq), 0) FROM %1").arg(kJournal)).toInt64();
+        if (changed.last < since || first > since + 1)
+            return std::nullopt;
+        Statement st(db,
+                     QStringLiteral("SELECT DISTINCT RowKey FROM %1 WHERE Seq > ? AND Seq <= ? AND TableName = ?").arg(kJournal));
+        st.bindAll({Variant(since), Variant(changed.last), Variant(table)});
+        while (st.step()) {
+            if (changed.keys.size() == limit)
+                return std::nullopt;
+            const Variant key = st.column(0);
+            if (key.isNull())
+                return std::nullopt;
+            changed.keys << key.toText();
+        }
         return changed;
-    // Entries are numbered without gaps; a first entry past the next one means some were pruned.
-    const qint64 first = db.scalar(QStringLiteral("SELECT coalesce(min(Seq), 0) FROM %1").arg(kJournal)).toInt64();
-    if (changed.last < since || first > since + 1)
-        return std::nullopt;
-    Statement st(db, QStringLiteral("SELECT DISTINCT RowKey FROM %1 WHERE Seq > ? AND Seq <= ? AND TableName = ?").arg(kJournal));
-    st.bindAll({Variant(since), Variant(changed.last), Variant(table)});
-    while (st.step()) {
-        if (changed.keys.size() == limit)
-            return std::nullopt;
-        const Variant key = st.column(0);
-        if (key.isNull())
-            return std::nullopt;
-        changed.keys << key.toText();
-    }
-    return changed;
+    });
 }
 
 QStringList tablesReadBy(SqliteDb& db, const QString& sql)
@@ -177,29 +220,36 @@ QStringList tablesReadBy(SqliteDb& db, const QString& sql)
 
 std::optional<Stamp> stamp(SqliteDb& db, const QStringList& tables, const std::optional<Stamp>& earlier)
 {
-    if (tables.isEmpty() || !hasCounterTable(db))
-        return std::nullopt;
-    Stamp result;
-    // Read first: a schema change landing after it is seen by the next stamp.
-    result.schemaVersion = db.scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
-    // Counting can only have changed with the schema.
-    if (!earlier || earlier->schemaVersion != result.schemaVersion)
-        for (const QString& table : tables)
-            if (!countsChanges(db, table))
-                return std::nullopt;
-    QStringList marks;
-    std::vector<Variant> names;
-    for (const QString& table : tables) {
-        marks << QStringLiteral("?");
-        names.emplace_back(table);
-    }
-    Statement st(db, QStringLiteral("SELECT count(*), sum(Changes) FROM %1 WHERE TableName IN (%2)")
-                         .arg(kCounterTable, marks.join(QLatin1Char(','))));
-    st.bindAll(names);
-    if (!st.step() || st.column(0).toInt64() != tables.size())
-        return std::nullopt; // a table without a counter: its changes would go unseen
-    result.changes = st.column(1).toInt64();
-    return result;
+    return orNothing<Stamp>(db, [&]() -> std::optional<Stamp> {
+        if (tables.isEmpty() || !hasCounterTable(db))
+            return std::nullopt;
+        Stamp result;
+        // Read first: a schema change landing after it is seen by the next stamp.
+        result.schemaVersion = db.scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
+        // Counting can only have changed with the schema.
+        if (!earlier || earlier->schemaVersion != result.schemaVersion)
+            for (const QString& table : tables)
+                if (!countsChanges(db, table))
+                    return std::nullopt;
+        QStringList marks;
+        std::vector<Variant> names;
+        for (const QString& table : tables) {
+            marks << QStringLiteral("?");
+            names.emplace_back(table);
+        }
+        // A counter that is no whole number (one past the largest turns into an approximate
+        // number) no longer moves by one.
+        Statement st(db, QStringLiteral("SELECT count(*), sum(Changes), total(typeof(Changes) <> 'integer') FROM %1 "
+                                        "WHERE TableName IN (%2)")
+                             .arg(kCounterTable, marks.join(QLatin1Char(','))));
+        st.bindAll(names);
+        if (!st.step() || st.column(0).toInt64() != tables.size())
+            return std::nullopt; // a table without a counter: its changes would go unseen
+        if (st.column(2).toDouble() != 0)
+            throwError(ErrorNumber::Overflow, QStringLiteral("A change counter is no whole number"));
+        result.changes = st.column(1).toInt64();
+        return result;
+    });
 }
 
 } // namespace ChangeTracking

@@ -4,6 +4,7 @@
 #include "db/Sqlite.h"
 #include "runtime/RuntimeError.h"
 
+#include <exception>
 #include <sqlite3.h>
 
 QueryResult runQuery(SqliteDb& db, const QString& sql, const std::vector<Variant>& params)
@@ -23,6 +24,27 @@ QueryResult runQuery(SqliteDb& db, const QString& sql, const std::vector<Variant
     }
     return result;
 }
+
+namespace {
+
+// Says on the database log why a read ahead failed; a failure to say it is let go as well.
+void tellFailure(const std::exception_ptr& failure) noexcept
+{
+    try {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const RuntimeError& e) {
+            qCDebug(lcDatabase).noquote() << "A query read ahead failed:" << databaseCause(e);
+        } catch (const std::exception& e) {
+            qCDebug(lcDatabase).noquote() << "A query read ahead failed:" << e.what();
+        } catch (...) {
+            qCDebug(lcDatabase).noquote() << "A query read ahead failed with an exception of no known type";
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace
 
 std::thread QueryReadAhead::onThreadOfItsOwn(std::function<void()> read)
 {
@@ -57,7 +79,7 @@ void QueryReadAhead::wait()
 }
 
 std::optional<QueryReadAhead::Read> QueryReadAhead::read(const ConnectionFactory& connections, const QString& connectionString,
-                                                         const QString& sql)
+                                                         const QString& sql) noexcept
 {
     try {
         const std::shared_ptr<Connection> connection = connections.open(connectionString, SqliteDb::Mode::ReadOnly);
@@ -74,11 +96,12 @@ std::optional<QueryReadAhead::Read> QueryReadAhead::read(const ConnectionFactory
         snapshot.release();
         read.rows = TextTable::fromRows(rows.columns, rows.rows);
         return read;
-    } catch (const RuntimeError& e) {
-        // The load that wants the rows runs the query itself and reports what fails.
-        qCDebug(lcDatabase).noquote() << "A query read ahead failed:" << databaseCause(e);
-        return std::nullopt;
+    } catch (...) {
+        // Only an optimisation: nothing that goes wrong on its thread may end the program. The
+        // load that wants the rows runs the query itself and reports what fails.
+        tellFailure(std::current_exception());
     }
+    return std::nullopt;
 }
 
 std::optional<TextTable> QueryReadAhead::cachedRowsIfCurrent(SqliteDb& db)

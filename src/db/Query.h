@@ -28,8 +28,13 @@ QueryResult runQuery(SqliteDb& db, const QString& sql, const std::vector<Variant
 // copies of all it needs, through a read-only connection of its own that it opens, reads and
 // closes there, never the shared connection. Its rows, as a grid shows them, then stay as a cache of
 // the query's rows: handed over as often as asked while the tables they came from show the change
-// counters they had when they were read; otherwise (a table changed, the read failed, no thread
-// could be made) the caller runs the query itself.
+// counters they had when they were read; otherwise (a table changed, the read failed with any
+// exception at all, no thread could be made) the caller runs the query itself.
+//
+// Its limits: the counters cover the tables the query's text reads, not those a SQL function it
+// calls reads on its own, so such a query must not be read ahead; and a database another
+// program holds locked keeps the start-up waiting for up to two busy time-outs, the read's here
+// and then the caller's own.
 class QueryReadAhead {
 public:
     // Starts the read; a system out of threads throws std::system_error, as std::thread does.
@@ -51,7 +56,9 @@ private:
         ChangeTracking::Stamp stamp;
         TextTable rows;
     };
-    static std::optional<Read> read(const ConnectionFactory& connections, const QString& connectionString, const QString& sql);
+    // Nothing when anything fails, whatever it throws: a debug line says why.
+    static std::optional<Read> read(const ConnectionFactory& connections, const QString& connectionString,
+                                    const QString& sql) noexcept;
     // Until the thread has its rows.
     void wait();
 

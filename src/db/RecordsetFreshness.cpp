@@ -53,6 +53,18 @@ bool RecordsetFreshness::changedSinceRead()
 
 bool RecordsetFreshness::refreshChangedRows()
 {
+    try {
+        return refreshFewChangedRows();
+    } catch (const RuntimeError& e) {
+        // Only a shortcut: the requery reads everything and tells what fails there.
+        qCDebug(lcDatabase).noquote() << "Rows changed elsewhere could not be read again in place; all are read again:"
+                                      << databaseCause(e);
+        return false;
+    }
+}
+
+bool RecordsetFreshness::refreshFewChangedRows()
+{
     constexpr int kMostRowsRefreshed = 64;
     const QString& keyName = m_source.keyColumn();
     if (m_stale || m_rows.deletedCount() != 0 || !m_read.rowChange || !m_read.stamp || m_read.tables.size() != 1

@@ -55,6 +55,8 @@ public:
     void adopt(const OwnWrite& write);
 
 private:
+    bool refreshFewChangedRows();
+
     const RecordsetSource& m_source;
     RecordsetRows& m_rows;
     RecordsetIndexes& m_indexes;

@@ -2,6 +2,8 @@
 
 #include "runtime/RuntimeError.h"
 
+#include <utility>
+
 namespace {
 
 bool sameKey(const Variant& a, const Variant& b)
@@ -21,7 +23,29 @@ RecordsetPosition::RecordsetPosition(Recordset& rs, const QString& keyColumn)
     }
 }
 
+RecordsetPosition::RecordsetPosition(RecordsetPosition&& other) noexcept
+    : m_rs(other.m_rs),
+      m_keyColumn(std::move(other.m_keyColumn)),
+      m_bookmark(std::move(other.m_bookmark)),
+      m_key(std::move(other.m_key)),
+      m_pending(std::exchange(other.m_pending, false))
+{
+}
+
+RecordsetPosition::~RecordsetPosition()
+{
+    if (m_pending)
+        restoreQuietly();
+}
+
 void RecordsetPosition::restore()
+{
+    // Once, whatever comes of it: a failure told here is not tried again at the scope's end.
+    m_pending = false;
+    putBack();
+}
+
+void RecordsetPosition::putBack()
 {
     if (!m_rs.isOpen())
         return;

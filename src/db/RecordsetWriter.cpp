@@ -22,6 +22,20 @@ QString newObjectId()
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
+// SQLite counts no row of a view as changed by the statement: its INSTEAD OF triggers do the
+// writing, and what they did shows only in the rows read back.
+bool isView(SqliteDb& db, const QString& name)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"), {name})
+                .isNull();
+}
+
+[[noreturn]] void rowCannotBeLocatedForDeletion()
+{
+    throwError(ErrorNumber::RowCannotBeLocated,
+               QStringLiteral("Row cannot be located for deletion. Some values may have been changed since it was last read."));
+}
+
 } // namespace
 
 void rowCannotBeLocated()
@@ -158,6 +172,7 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
     const QByteArray rowKey = ComparisonKey::ofValue(key).value_or(QByteArray());
     SqliteDb& db = m_source.db();
     std::optional<RecordsetFreshness::OwnWrite> ownWrite;
+    std::optional<std::vector<Variant>> written; // the row read back inside the write, when it was
     // A caller's transaction may yet be rolled back, and the next write anywhere can then bring
     // back the very counts taken after this one: the rows are read again at the next requery.
     const bool callersTransaction = db.inTransaction();
@@ -176,17 +191,29 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
             for (int c = 0; c < m_rows.columnCount(); ++c)
                 if (edit.values[size_t(c)] && m_rows.presented(c, current[size_t(c)]) != reference(row, rowKey, c, unmarked))
                     rowCannotBeLocated();
+        // A trigger of another program may ignore the change (RAISE(IGNORE)): a write that stored
+        // nothing is refused like any row that cannot be located, never reported as stored.
+        bool readBack = !plan.joined.empty();
         if (!plan.columns.isEmpty()) {
             QStringList assignments;
             for (const QString& column : std::as_const(plan.columns))
                 assignments << column + QStringLiteral(" = ?");
             plan.values.push_back(key);
-            db.execute(
+            const int changed = db.execute(
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                     .arg(quoteIdentifier(target), assignments.join(QStringLiteral(", ")), quoteIdentifier(m_source.keyColumn())),
                 plan.values);
+            if (changed == 0) {
+                if (!isView(db, target))
+                    rowCannotBeLocated();
+                readBack = true;
+            }
         }
         writeJoinedColumns(plan, edit);
+        if (readBack) {
+            written = m_source.readRow(key);
+            requireStored(edit, key, current, *written);
+        }
         if (nothingElseChanged)
             ownWrite = m_freshness.ownWrite();
         savepoint.release();
@@ -196,7 +223,7 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
         followShown(row, rowKey, edit);
         throw;
     }
-    refreshWrittenRow(row, key, edit);
+    refreshWrittenRow(row, key, edit, std::move(written));
     followShown(row, rowKey, edit);
     if (callersTransaction)
         m_freshness.markStale();
@@ -226,11 +253,26 @@ void RecordsetWriter::insertRow(Edit& edit)
     WritePlan plan = planWrite(edit, target);
 
     Savepoint savepoint(db);
-    db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                   .arg(quoteIdentifier(target), plan.columns.join(QStringLiteral(", ")),
-                        QStringList(plan.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
-               plan.values);
+    const int inserted = db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                        .arg(quoteIdentifier(target), plan.columns.join(QStringLiteral(", ")),
+                                             QStringList(plan.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),
+                                    plan.values);
+    if (inserted == 0
+        && (!isView(db, target)
+            || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                             .arg(quoteIdentifier(target), quoteIdentifier(m_source.keyColumn())),
+                         {key})
+                   .isNull()))
+        rowCannotBeLocated();
     writeJoinedColumns(plan, edit);
+    if (!plan.joined.empty()) {
+        std::vector<int> joined;
+        for (const auto& [column, value] : plan.joined)
+            joined.push_back(column);
+        const std::optional<bool> holds = holdsWritten(key, joined, edit);
+        if (holds && !*holds)
+            rowCannotBeLocated();
+    }
     savepoint.release();
 
     // The new row joins the end of the rows, visible whatever the filter, until the next requery.
@@ -250,10 +292,12 @@ void RecordsetWriter::deleteCurrent()
     SqliteDb& db = m_source.db();
     Savepoint savepoint(db);
     if (m_source.readRow(key).size() != size_t(m_rows.columnCount()))
-        throwError(ErrorNumber::RowCannotBeLocated,
-                   QStringLiteral("Row cannot be located for deletion. Some values may have been changed since it was last read."));
-    db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(target), quoteIdentifier(m_source.keyColumn())),
-               {key});
+        rowCannotBeLocatedForDeletion();
+    const int deleted = db.execute(
+        QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteIdentifier(target), quoteIdentifier(m_source.keyColumn())), {key});
+    // A row that a trigger kept (RAISE(IGNORE)) is still there: nothing was deleted.
+    if (deleted == 0 && (!isView(db, target) || m_source.readRow(key).size() == size_t(m_rows.columnCount())))
+        rowCannotBeLocatedForDeletion();
     savepoint.release();
     m_rows.markDeleted(row);
     m_view.showDeletedCurrentRow();
@@ -293,10 +337,10 @@ void RecordsetWriter::resyncRow(int row, const Variant& key)
 // After a write the database took: the row as the database now shows it. A row that cannot be
 // read back shows the values written, and the next requery reads everything again; the write
 // stands either way.
-void RecordsetWriter::refreshWrittenRow(int row, const Variant& key, const Edit& edit)
+void RecordsetWriter::refreshWrittenRow(int row, const Variant& key, const Edit& edit, std::optional<std::vector<Variant>> readBack)
 {
     try {
-        std::vector<Variant> values = m_source.readRow(key);
+        std::vector<Variant> values = readBack ? *std::move(readBack) : m_source.readRow(key);
         if (values.size() == size_t(m_rows.columnCount())) {
             m_indexes.writeRow(row, values);
             return;
@@ -314,4 +358,44 @@ void RecordsetWriter::refreshWrittenRow(int row, const Variant& key, const Edit&
     }
     m_indexes.writeRow(row, values);
     m_freshness.markStale();
+}
+
+void RecordsetWriter::requireStored(const Edit& edit, const Variant& key, const std::vector<Variant>& before,
+                                    const std::vector<Variant>& after) const
+{
+    // A row the source no longer shows was changed by the write; the next requery reads it again.
+    if (after.size() != size_t(m_rows.columnCount()) || before.size() != after.size())
+        return;
+    std::vector<int> unchanged;
+    for (int c = 0; c < m_rows.columnCount(); ++c)
+        if (edit.values[size_t(c)] && after[size_t(c)] == before[size_t(c)])
+            unchanged.push_back(c);
+    // A column that reads back as before was left alone, which is right only when it already held the value.
+    if (unchanged.empty())
+        return;
+    const std::optional<bool> holds = holdsWritten(key, unchanged, edit);
+    if (holds && !*holds)
+        rowCannotBeLocated();
+}
+
+std::optional<bool> RecordsetWriter::holdsWritten(const Variant& key, const std::vector<int>& columns, const Edit& edit) const
+{
+    // Compared by the database, so that a value holds as its column stores it (the text "30" in a
+    // number column, True as 1); a view may keep an empty text as no value.
+    QStringList tests;
+    std::vector<Variant> values;
+    for (const int c : columns) {
+        const int n = int(values.size()) + 1;
+        tests << QStringLiteral("(%1 IS ?%2 OR (?%2 IS '' AND %1 IS NULL))")
+                     .arg(quoteIdentifier(m_rows.column(c).name), QString::number(n));
+        values.push_back(*edit.values[size_t(c)]);
+    }
+    values.push_back(key);
+    Statement st(m_source.db(), QStringLiteral("SELECT %1 FROM (%2) WHERE %3 = ?%4")
+                                    .arg(tests.join(QStringLiteral(" AND ")), m_source.text(),
+                                         quoteIdentifier(m_source.keyColumn()), QString::number(values.size())));
+    st.bindAll(values);
+    if (!st.step())
+        return std::nullopt;
+    return st.column(0).toInt64() != 0;
 }

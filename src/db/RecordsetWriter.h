@@ -31,7 +31,8 @@ inline constexpr char kUnmarkedCheck[] = "An update is checked against the value
 // target at once at update, inside a savepoint, the row then read back as the database shows
 // it. Rows are found in the target by the key column. Updates are optimistic: the columns
 // written must still hold what the user was shown of them (RecordsetShown), or, where no window
-// marked that, what was read.
+// marked that, what was read. A write that changed nothing (a trigger of another program ignored
+// it) is refused the same way, never reported as stored.
 class RecordsetWriter {
 public:
     // Writes a column that the write target does not hold (a joined column) for the current row.
@@ -82,7 +83,16 @@ private:
     void insertRow(Edit& edit);
     void updateRow(const Edit& edit, Unmarked unmarked);
     bool changesRowOrder(const Edit& edit) const;
-    void refreshWrittenRow(int row, const Variant& key, const Edit& edit);
+    // Where SQLite cannot count the rows a write changed (a view's triggers, a joined column's
+    // writer), the row read back inside the write tells: every written column must have changed
+    // or hold the value written. Raises the refusal otherwise.
+    void requireStored(const Edit& edit, const Variant& key, const std::vector<Variant>& before,
+                       const std::vector<Variant>& after) const;
+    // Whether the row with the key holds the edit's values in the columns; nothing when the
+    // source does not show the row.
+    std::optional<bool> holdsWritten(const Variant& key, const std::vector<int>& columns, const Edit& edit) const;
+    // `readBack`: the row as read inside the write, when it was.
+    void refreshWrittenRow(int row, const Variant& key, const Edit& edit, std::optional<std::vector<Variant>> readBack = {});
     void resyncRow(int row, const Variant& key);
     // What the check compares a written column with: the value shown, else the value read.
     Variant reference(int row, const QByteArray& rowKey, int column, Unmarked unmarked) const;

@@ -106,6 +106,14 @@ Variant SqliteDb::scalar(const QString& sql, const std::vector<Variant>& params)
     return Variant::null();
 }
 
+bool SqliteDb::noteOnce(const QString& note)
+{
+    if (m_notes.contains(note))
+        return false;
+    m_notes.insert(note);
+    return true;
+}
+
 qint64 SqliteDb::totalChanges() const
 {
     return sqlite3_total_changes64(m_db);

@@ -4,6 +4,7 @@
 #include "runtime/Variant.h"
 
 #include <QLoggingCategory>
+#include <QSet>
 #include <QString>
 #include <memory>
 #include <vector>
@@ -63,10 +64,14 @@ public:
     // Changes by other connections since this one last looked (SQLite's data version).
     qint64 dataVersion();
     QString lastError() const;
+    // True the first time this connection is given the note: what a reader meets at every read
+    // goes to the log once.
+    bool noteOnce(const QString& note);
 
 private:
     sqlite3* m_db = nullptr;
     QString m_path;
+    QSet<QString> m_notes;
 };
 
 class Statement {

@@ -1,5 +1,6 @@
 #include "db/ChangeTracking.h"
 
+#include "db/DatabaseLog.h"
 #include "db/Recordset.h"
 #include "db/ScratchDatabase.h"
 
@@ -250,9 +251,13 @@ TEST_F(ChangeTrackingTest, AJournalPrunedPastTheLastReadReadsEverythingAgain)
 
 // Another program that rebuilds a table the usual way (new table, copy, drop, rename), or drops or
 // changes one of its triggers, leaves the table's counter standing still: its readers then read
-// again after every change, whether the rows could be read again in place or not.
+// again after every change, whether the rows could be read again in place or not. The database
+// log says so once for each connection, however often it looks; the installer puts the
+// program's triggers back, and the table is counted again.
 TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTime)
 {
+    const QString uncounted = "Changes to Handler are not counted";
+    DatabaseLog log;
     SqliteDb other(path, SqliteDb::Mode::ReadWrite);
     const struct {
         const char* what;
@@ -267,8 +272,6 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        other.exec("DROP TRIGGER IF EXISTS Handler_CountedUPDATE");
-        ChangeTracking::install(other);
         handlers.requery();
         ASSERT_TRUE(ChangeTracking::stamp(conn->db(), {"Handler"}));
 
@@ -283,6 +286,60 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
             ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
             EXPECT_EQ(handlers.field("Alias").toText(), alias);
         }
+        {
+            SqliteDb reader(path, SqliteDb::Mode::ReadOnly);
+            log.clear();
+            for (int i = 0; i < 3; ++i)
+                EXPECT_FALSE(ChangeTracking::stamp(reader, {"Handler", "KeyEntry"}));
+            EXPECT_EQ(log.linesWith(uncounted).size(), 1);
+            EXPECT_TRUE(log.linesWith("KeyEntry").isEmpty());
+        }
+
+        ChangeTracking::install(other);
+        const std::optional<ChangeTracking::Stamp> counted = ChangeTracking::stamp(conn->db(), {"Handler"});
+        ASSERT_TRUE(counted);
+        handlers.requery();
+        other.execute("UPDATE Handler SET Alias = 'sales' WHERE HandlerObjectID = '{H1}'");
+        EXPECT_NE(ChangeTracking::stamp(conn->db(), {"Handler"}, counted), counted);
+        EXPECT_TRUE(handlers.changedSinceRead());
+        handlers.requery();
+        EXPECT_FALSE(handlers.changedSinceRead()) << "a stamp vouches for the rows again";
+    }
+    // The readers' own connection said it once, for the first case.
+    SqliteDb reader(path, SqliteDb::Mode::ReadOnly);
+    log.clear();
+    (void)ChangeTracking::stamp(reader, {"Handler"});
+    EXPECT_TRUE(log.linesWith(uncounted).isEmpty());
+}
+
+// Counters another program set near the largest whole number: their sum overflows, or the next
+// change turns one into an approximate number that no longer moves by one. Nothing can be told:
+// the recordsets open, read and read again in full, and a debug line says why.
+TEST_F(ChangeTrackingTest, CountersPastTheLargestWholeNumberVouchForNothing)
+{
+    DatabaseLog log;
+    SqliteDb other(path, SqliteDb::Mode::ReadWrite);
+    other.exec("UPDATE TableChanges SET Changes = 9223372036854775800 WHERE TableName IN ('Handler', 'KeyEntry')");
+    EXPECT_FALSE(ChangeTracking::stamp(conn->db(), {"Handler", "KeyEntry"}));
+    EXPECT_TRUE(ChangeTracking::stamp(conn->db(), {"Handler"})) << "one counter alone still counts";
+    Recordset both;
+    ASSERT_NO_THROW(both.open("SELECT h.Alias, k.* FROM Handler h JOIN KeyEntry k ON k.ParentObjectID = h.HandlerObjectID", conn,
+                              {LockType::ReadOnly, {}, {}}));
+    EXPECT_EQ(both.recordCount(), 3);
+    EXPECT_EQ(log.linesWith("The change counters could not be read").size(), 1);
+
+    other.exec("UPDATE TableChanges SET Changes = 9223372036854775807 WHERE TableName = 'Handler'");
+    handlers.requery();
+    for (const char* alias : {"sales desk", "sales floor"}) {
+        other.execute("UPDATE Handler SET Alias = ? WHERE HandlerObjectID = '{H1}'", {Variant(alias)});
+        EXPECT_FALSE(ChangeTracking::stamp(conn->db(), {"Handler"}));
+        EXPECT_TRUE(handlers.changedSinceRead());
+        EXPECT_NO_THROW(handlers.requery());
+        ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
+        EXPECT_EQ(handlers.field("Alias").toText(), alias);
+        EXPECT_NO_THROW(both.requery());
+        ASSERT_TRUE(both.find("KeyEntryObjectID", "{K1}"));
+        EXPECT_EQ(both.field("Alias").toText(), alias);
     }
 }
 

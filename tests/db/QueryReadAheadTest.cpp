@@ -1,10 +1,13 @@
 #include "db/ChangeTracking.h"
 #include "db/Connection.h"
+#include "db/DatabaseLog.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -102,6 +105,33 @@ TEST_F(QueryReadAheadTest, RowsThatCannotBeVouchedForAreNotHandedOver)
 
     create(false);
     EXPECT_FALSE(QueryReadAhead(connections, connectionString, query).cachedRowsIfCurrent(connection->db()));
+}
+
+// An optimisation must never end the program: whatever its thread throws, nothing is handed
+// over, a debug line says why, and the caller runs the query itself.
+TEST_F(QueryReadAheadTest, AnyExceptionOnItsThreadLeavesNothingReadAhead)
+{
+    create(true);
+    const struct {
+        const char* what;
+        std::function<void()> raise;
+        const char* said;
+    } cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "bad_alloc"},
+        {"a standard library error", [] { throw std::runtime_error("no luck"); }, "no luck"},
+        {"no exception class at all", [] { throw 42; }, "no known type"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DatabaseLog log;
+        const ConnectionFactory failing(root.path(), [&c](sqlite3*) { c.raise(); });
+        QueryReadAhead ahead(failing, connectionString, query);
+        EXPECT_FALSE(ahead.cachedRowsIfCurrent(connection->db()));
+        const QStringList said = log.linesWith("A query read ahead failed");
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said.first().contains(c.said)) << said.first().toStdString();
+        EXPECT_EQ(runQuery(connection->db(), query).rows.size(), 3u);
+    }
 }
 
 // A read-ahead let go at once, before its thread has even opened the database: the thread has

@@ -1,9 +1,12 @@
 #include "db/Recordset.h"
 
+#include "db/RecordsetPosition.h"
 #include "db/ScratchDatabase.h"
 #include "runtime/RuntimeError.h"
 
+#include <functional>
 #include <limits>
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -649,6 +652,160 @@ TEST_F(RecordsetTest, JoinedColumnGoesThroughItsWriter)
     EXPECT_EQ(rs.field("Digits").toText(), "008");
     EXPECT_EQ(conn->db().scalar("SELECT Digits FROM Ext WHERE ParentObjectID = '{CCCC-3}'").toText(), "008");
     EXPECT_EQ(conn->db().scalar("SELECT TextName FROM Handler WHERE Alias = 'Support'").toText(), "Support desk");
+}
+
+// Another program's trigger that ignores a change (RAISE(IGNORE)) leaves the database as it was:
+// the write is refused like a row that cannot be located, and the row shows what is stored. A
+// view's triggers and a joined column's writer change rows SQLite does not count as the
+// statement's; a write there that leaves a column as it was is stored only when the column
+// already held the value.
+TEST_F(RecordsetTest, AWriteThatATriggerIgnoredIsRefusedAndChangesNothing)
+{
+    const QString updating = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    const QString deletion = "Row cannot be located for deletion. Some values may have been changed since it was last read.";
+    Recordset handlers;
+    handlers.open("SELECT e.Digits, h.* FROM Handler h LEFT JOIN Ext e ON e.ParentObjectID = h.HandlerObjectID", conn,
+                  {LockType::Optimistic, "HandlerObjectID", "Handler"});
+    // As the program writes a primary extension: changed, added where there is none, removed.
+    handlers.setJoinedColumnWriter("Digits", [](Connection& c, const auto& row, const Variant& digits) {
+        const Variant id = row("HandlerObjectID");
+        if (digits.isNull())
+            c.db().execute("DELETE FROM Ext WHERE ParentObjectID = ?", {id});
+        else if (c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {digits, id}) == 0)
+            c.db().execute("INSERT INTO Ext(Digits, ParentObjectID) SELECT ?1, ?2 "
+                           "WHERE NOT EXISTS (SELECT 1 FROM Ext WHERE ParentObjectID = ?2)",
+                           {digits, id});
+    });
+    Recordset keys;
+    keys.open("Select * from vw_KeyEntry order by ParentObjectID", conn, writable("KeyEntryObjectID"));
+    auto set = [](Recordset& rs, const char* keyColumn, const char* key, const char* column, const Variant& value) {
+        return [&rs, keyColumn, key, column, value] {
+            rs.moveFirst();
+            ASSERT_TRUE(rs.find(keyColumn, key));
+            rs.setField(column, value);
+            rs.update();
+        };
+    };
+    auto onHandler = [&](const char* key, const char* column, const Variant& value) {
+        return set(handlers, "HandlerObjectID", key, column, value);
+    };
+    auto onKey = [&](const char* key, const char* column, const Variant& value) {
+        return set(keys, "KeyEntryObjectID", key, column, value);
+    };
+    auto remove = [](Recordset& rs, const char* keyColumn, const char* key) {
+        return [&rs, keyColumn, key] {
+            rs.moveFirst();
+            ASSERT_TRUE(rs.find(keyColumn, key));
+            rs.deleteCurrent();
+        };
+    };
+    auto add = [](Recordset& rs, const char* column, const Variant& value) {
+        return [&rs, column, value] {
+            rs.addNew();
+            rs.setField(column, value);
+            rs.update();
+        };
+    };
+    const struct {
+        const char* what;
+        const char* ignored; // the event the trigger ignores on its table, "" for none
+        std::function<void()> write;
+        QString refusal;                     // empty: stored
+        const char* stored;                  // what the database then holds
+        std::function<QString()> shown = {}; // what the recordset then shows, after a refused update
+    } cases[] = {
+        {"an update of a table", "UPDATE ON Handler", onHandler("{AAAA-1}", "TextName", "Mine"), updating,
+         "SELECT TextName FROM Handler WHERE Alias = 'openinggreetingch'", [&] { return handlers.field("TextName").toText(); }},
+        {"an update of a table to the value it holds", "UPDATE ON Handler", onHandler("{AAAA-1}", "TextName", "Opening"), updating,
+         "SELECT TextName FROM Handler WHERE Alias = 'openinggreetingch'"},
+        {"a delete from a table", "DELETE ON Handler", remove(handlers, "HandlerObjectID", "{CCCC-3}"), deletion,
+         "SELECT count(*) FROM Handler WHERE Alias = 'Support'"},
+        {"an insert into a table", "INSERT ON Handler", add(handlers, "Alias", "billing"), updating,
+         "SELECT count(*) FROM Handler WHERE Alias = 'billing'"},
+        {"a joined column's update", "UPDATE ON Ext", onHandler("{AAAA-1}", "Digits", "101"), updating,
+         "SELECT Digits FROM Ext WHERE ParentObjectID = '{AAAA-1}'", [&] { return handlers.field("Digits").toText(); }},
+        {"a joined column's insert", "INSERT ON Ext", onHandler("{bbbb-2}", "Digits", "200"), updating,
+         "SELECT count(*) FROM Ext WHERE ParentObjectID = '{bbbb-2}'"},
+        {"a joined column's delete", "DELETE ON Ext", onHandler("{AAAA-1}", "Digits", Variant::null()), updating,
+         "SELECT Digits FROM Ext WHERE ParentObjectID = '{AAAA-1}'", [&] { return handlers.field("Digits").toText(); }},
+        {"an update through a view", "UPDATE ON KeyEntry", onKey("{K1-0}", "Action", 9), updating,
+         "SELECT Action FROM KeyEntry WHERE KeyEntryObjectID = '{K1-0}'", [&] { return keys.field("Action").toText(); }},
+        {"a delete through a view", "DELETE ON KeyEntry", remove(keys, "KeyEntryObjectID", "{K1-1}"), deletion,
+         "SELECT count(*) FROM KeyEntry WHERE KeyEntryObjectID = '{K1-1}'"},
+        {"an insert through a view", "INSERT ON KeyEntry", add(keys, "Alias", "9"), updating,
+         "SELECT count(*) FROM KeyEntry WHERE Alias = '9'"},
+        // What holds already is stored without a word, however it is written.
+        {"a view's column written as it holds", "", onKey("{K1-0}", "Action", "1"), "",
+         "SELECT Action FROM KeyEntry WHERE KeyEntryObjectID = '{K1-0}'"},
+        {"a view's column written as it holds, the change ignored", "UPDATE ON KeyEntry", onKey("{K1-0}", "Action", true), "",
+         "SELECT Action FROM KeyEntry WHERE KeyEntryObjectID = '{K1-0}'"},
+        {"a joined column written as it holds", "UPDATE ON Ext", onHandler("{AAAA-1}", "Digits", "100"), "",
+         "SELECT Digits FROM Ext WHERE ParentObjectID = '{AAAA-1}'"},
+        {"a joined column emptied where it was empty", "", onHandler("{bbbb-2}", "Digits", Variant::null()), "",
+         "SELECT count(*) FROM Ext WHERE ParentObjectID = '{bbbb-2}'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SqliteDb& db = conn->db();
+        const Variant before = db.scalar(c.stored);
+        if (*c.ignored)
+            db.exec(QString("CREATE TRIGGER Swallow BEFORE %1 BEGIN SELECT RAISE(IGNORE); END").arg(c.ignored));
+        try {
+            c.write();
+            EXPECT_TRUE(c.refusal.isEmpty()) << "reported as stored";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
+            EXPECT_EQ(e.description(), c.refusal);
+        }
+        handlers.cancelUpdate();
+        keys.cancelUpdate();
+        db.exec("DROP TRIGGER IF EXISTS Swallow");
+        EXPECT_EQ(db.scalar(c.stored), before);
+        if (c.shown) {
+            EXPECT_EQ(c.shown(), before.textOrEmpty());
+        }
+        EXPECT_FALSE(conn->inTransaction());
+    }
+}
+
+// A saved position puts its recordset back when its scope ends, also when a step in between
+// threw; one a caller restored by hand, or handed on, is not put back a second time.
+TEST_F(RecordsetTest, ASavedPositionPutsTheRecordsetBackWhenItsScopeEnds)
+{
+    Recordset rs;
+    rs.open("SELECT * FROM Handler", conn, writable("HandlerObjectID"));
+    auto standsOn = [&] { return rs.isEOF() || rs.isBOF() ? QString("(no row)") : rs.field("Alias").toText(); };
+    ASSERT_TRUE(rs.find("Alias", "sales"));
+    try {
+        RecordsetPosition back(rs, "HandlerObjectID");
+        rs.moveLast();
+        rs.moveNext();
+        rs.field("Alias"); // no current row: 3021
+        FAIL() << "a field past the end was read";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), 3021);
+    }
+    EXPECT_EQ(standsOn(), "sales");
+
+    {
+        RecordsetPosition back(rs, "HandlerObjectID");
+        rs.moveFirst();
+        back.restore();
+        EXPECT_EQ(standsOn(), "sales");
+        rs.moveLast(); // the caller's own choice after putting it back
+    }
+    EXPECT_EQ(standsOn(), "Support");
+
+    {
+        std::optional<RecordsetPosition> kept;
+        {
+            RecordsetPosition saved(rs, "HandlerObjectID");
+            kept.emplace(std::move(saved));
+        }
+        rs.moveFirst();
+        EXPECT_EQ(standsOn(), "openinggreetingch") << "the position handed on puts it back once, at its own end";
+    }
+    EXPECT_EQ(standsOn(), "Support");
 }
 
 TEST_F(RecordsetTest, ReadOnlyRecordsetRefusesWrites)

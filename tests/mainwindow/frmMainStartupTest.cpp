@@ -163,6 +163,19 @@ TEST(frmMainStartup, ARunStartsOnTheOpeningGreetingWithItsControlsAndState)
     }
 }
 
+// Change counters another program set so high that their sum overflows vouch for nothing: the
+// program starts on the opening greeting as on any site, and reads everything again.
+TEST(frmMainStartup, ChangeCountersPastTheLargestWholeNumberStartAsUsual)
+{
+    MainWindowFixture f;
+    f.site.exec("UPDATE TableChanges SET Changes = 9223372036854775800 WHERE TableName IN ('CallHandler', 'MenuEntry')");
+    ASSERT_TRUE(f.load());
+    EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(f.state->cache.rsCallHandler.field("Alias").toText(), "openinggreetingch");
+    EXPECT_EQ(f.tree().TreeRootObjectID(), f.state->cache.rsCallHandler.field("CallHandlerObjectID").toText());
+    EXPECT_GT(f.treeGrid().rowCount(), 1) << "the opening greeting's links are shown";
+}
+
 TEST(frmMainStartup, ExitWritesTheTrailerClosesTheCacheAndEndsTheProcess)
 {
     MainWindowFixture f;

@@ -233,6 +233,27 @@ TEST_F(DisplayNameTest, ANameChangedElsewhereThatASearchReadIsRefusedAndShownAsS
     }
 }
 
+// Another program's trigger ignores every change of the object's table, the program's views
+// written through included: the name stays as stored, and the rename is refused, not reported
+// as stored.
+TEST_F(DisplayNameTest, ARenameThatATriggerIgnoredIsRefusedShownAsStoredAndNotLogged)
+{
+    for (const auto& [e, listedKind] : kListedEditors) {
+        SCOPED_TRACE(e.table);
+        showListed(listedKind, e.alias);
+        const QString stored = aliasColumn(e.table, e.alias, "TextName").toText();
+        f.site.exec(QString("CREATE TRIGGER Swallow BEFORE UPDATE ON %1 BEGIN SELECT RAISE(IGNORE); END").arg(e.table));
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        edit(e.box, "Front Desk", e.elsewhere);
+        f.site.exec("DROP TRIGGER Swallow");
+        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + QString(e.box) + "_Validate: " + kRowChanged});
+        EXPECT_EQ(aliasColumn(e.table, e.alias, "TextName").toText(), stored);
+        EXPECT_EQ(shown(e.box), stored);
+        EXPECT_EQ(linesSince(lines), QStringList());
+    }
+}
+
 // A box that came to show what another program stored is no conflict, and the name typed next is
 // judged by it: typed into agreement with what a search read, put back by the program after a bad
 // entry, or shown after a refusal.
