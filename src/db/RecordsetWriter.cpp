@@ -44,6 +44,12 @@ void rowCannotBeLocated()
                QStringLiteral("Row cannot be located for updating. Some values may have been changed since it was last read."));
 }
 
+void requireRowsChanged(int changed, int meant)
+{
+    if (changed < meant)
+        rowCannotBeLocated();
+}
+
 RecordsetWriter::RecordsetWriter(const RecordsetSource& source, RecordsetRows& rows, RecordsetIndexes& indexes, RecordsetView& view,
                                  RecordsetFreshness& freshness, RecordsetShown& shown)
     : m_source(source),

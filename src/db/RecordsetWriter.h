@@ -22,6 +22,9 @@ class RecordsetView;
 // located for updating..."): the recordsets' optimistic updates, and writers that check their
 // rows themselves, so that another program's change is never overwritten without a word.
 [[noreturn]] void rowCannotBeLocated();
+// The same for a writer's own statement that changed fewer rows than it meant to: a trigger of
+// another program ignored it, and nothing may be reported as stored.
+void requireRowsChanged(int changed, int meant = 1);
 
 // How the database log's debug line begins when an update checks a column against the value read
 // because no window marked what the user was shown of it; the table and column follow.

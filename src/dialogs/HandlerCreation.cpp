@@ -7,6 +7,7 @@
 #include "data/Validators.h"
 #include "db/Connection.h"
 #include "db/Query.h"
+#include "db/RecordsetWriter.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/UserPrompts.h"
 #include "server/StoredProcedures.h"
@@ -344,10 +345,10 @@ void CopyTemplateRules(Creation& creation, SqliteDb& db, const QString& newId, c
             if (kind.table == QLatin1String("MessagingRule"))
                 set(QStringLiteral("StreamPath"), creation.newSilentFile(QStringLiteral("mr_%1_%2_").arg(newAlias, alias)));
             values.push_back(*target);
-            db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-                           .arg(kind.table, columns.join(QStringLiteral(", ")), kind.key)
-                           .arg(values.size()),
-                       values);
+            requireRowsChanged(db.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                              .arg(kind.table, columns.join(QStringLiteral(", ")), kind.key)
+                                              .arg(values.size()),
+                                          values));
         }
     }
 }
@@ -393,12 +394,13 @@ QString createCallHandler(SharedState& state, const QString& templateId, const Q
 
         const QString newId = prep.createdId(QStringLiteral("CallHandler"), QStringLiteral("CallHandlerObjectID"));
         CopyTemplateRules(creation, db, newId, alias, templateId, extension);
-        db.execute(QStringLiteral("UPDATE CallHandler SET AfterMessageObjectID = ?1, AfterMessageObjectIDType = ?2, "
-                                  "AdministratorObjectID = ?3, AdministratorObjectIDType = ?4, RecipientObjectID = ?5, "
-                                  "RecipientObjectIDType = ?6 WHERE CallHandlerObjectID = ?7"),
-                   {idOrNull(t[QStringLiteral("AfterMessageObjectID")]), t[QStringLiteral("AfterMessageObjectIDType")],
-                    t[QStringLiteral("AdministratorObjectID")], t[QStringLiteral("AdministratorObjectIDType")],
-                    t[QStringLiteral("RecipientObjectID")], t[QStringLiteral("RecipientObjectIDType")], newId});
+        requireRowsChanged(
+            db.execute(QStringLiteral("UPDATE CallHandler SET AfterMessageObjectID = ?1, AfterMessageObjectIDType = ?2, "
+                                      "AdministratorObjectID = ?3, AdministratorObjectIDType = ?4, RecipientObjectID = ?5, "
+                                      "RecipientObjectIDType = ?6 WHERE CallHandlerObjectID = ?7"),
+                       {idOrNull(t[QStringLiteral("AfterMessageObjectID")]), t[QStringLiteral("AfterMessageObjectIDType")],
+                        t[QStringLiteral("AdministratorObjectID")], t[QStringLiteral("AdministratorObjectIDType")],
+                        t[QStringLiteral("RecipientObjectID")], t[QStringLiteral("RecipientObjectIDType")], newId}));
         prep.commit();
 
         creation.announce(QStringLiteral("CallHandler"), alias, newId);
@@ -433,14 +435,17 @@ QString createInterviewHandler(SharedState& state, const QString& templateId, co
                     t[QStringLiteral("AfterMessageAction")], t[QStringLiteral("AfterMessageConversation")],
                     idOrNull(t[QStringLiteral("AfterMessageObjectID")]), t[QStringLiteral("AfterMessageObjectIDType")],
                     t[QStringLiteral("LocationObjectID")]});
+        // Written through the view's triggers, which no change count tells of.
+        prep.createdId(QStringLiteral("InterviewHandler"), QStringLiteral("InterviewHandlerObjectID"));
         // The handler's first question, with a silent recording of its own.
         const QString questionFile = creation.newSilentFile(QStringLiteral("iq_%1_1_").arg(alias));
         const QString questionText = QStringLiteral("Question Text");
         const Variant answerLimit(30);
-        db.execute(QStringLiteral("INSERT INTO InterviewQuestion (ParentObjectID, ParentObjectIDType, ParentAlias, Alias, "
-                                  "StreamText, StreamPath, MaxMsgLength, UID) VALUES (?1, 5, ?2, 1, ?3, ?4, ?5, "
-                                  "(SELECT coalesce(max(UID), 0) + 1 FROM InterviewQuestion))"),
-                   {newId, alias, questionText, questionFile, answerLimit});
+        requireRowsChanged(
+            db.execute(QStringLiteral("INSERT INTO InterviewQuestion (ParentObjectID, ParentObjectIDType, ParentAlias, "
+                                      "Alias, StreamText, StreamPath, MaxMsgLength, UID) VALUES (?1, 5, ?2, 1, ?3, ?4, "
+                                      "?5, (SELECT coalesce(max(UID), 0) + 1 FROM InterviewQuestion))"),
+                       {newId, alias, questionText, questionFile, answerLimit}));
         prep.commit();
 
         creation.announce(QStringLiteral("InterviewHandler"), alias, newId, &state.cache.rsInterviewHandler);

@@ -323,10 +323,13 @@ void frmSchedules::cmdSave_Click()
             changedMeanwhile = true;
             rowCannotBeLocated();
         }
-        connection->db().execute(QStringLiteral("UPDATE Schedule SET Monday = ?1, Tuesday = ?2, Wednesday = ?3, "
-                                                "Thursday = ?4, Friday = ?5, Saturday = ?6, Sunday = ?7, "
-                                                "IgnoreHolidays = ?8 WHERE DisplayName = ?9"),
-                                 values);
+        const int changed = connection->db().execute(QStringLiteral("UPDATE Schedule SET Monday = ?1, Tuesday = ?2, "
+                                                                    "Wednesday = ?3, Thursday = ?4, Friday = ?5, Saturday = ?6, "
+                                                                    "Sunday = ?7, IgnoreHolidays = ?8 WHERE DisplayName = ?9"),
+                                                     values);
+        // Told like a change made since the load: the grid then shows what is stored.
+        changedMeanwhile = changed < 1;
+        requireRowsChanged(changed);
         transaction.commit();
     });
     if (changedMeanwhile) {

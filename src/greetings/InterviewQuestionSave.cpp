@@ -125,7 +125,11 @@ bool InterviewQuestionSave::updateInterviewQuestions(const QString& interviewHan
             unmatched.erase(found);
         }
 
-        db.execute(QStringLiteral("DELETE FROM InterviewQuestion WHERE ParentObjectID = ?1"), {interviewHandlerId});
+        // A trigger of another program may ignore a delete or an insert: the list is then not what
+        // was meant, and nothing of it is stored.
+        requireRowsChanged(
+            db.execute(QStringLiteral("DELETE FROM InterviewQuestion WHERE ParentObjectID = ?1"), {interviewHandlerId}),
+            int(rows.rows.size()));
         // Numbers compare as numbers: 10 follows 9.
         qint64 last = db.scalar(QStringLiteral("SELECT coalesce(max(CAST(UID AS INTEGER)), 0) FROM InterviewQuestion")).toInt64();
         for (size_t i = 0; i < questions.size(); ++i) {
@@ -136,9 +140,10 @@ bool InterviewQuestionSave::updateInterviewQuestions(const QString& interviewHan
             w.text = known && q.text == shownText(was->text) ? was->text : Variant(q.text.left(MaxQuestionLength));
             w.limit = known && q.limit == shownLimit(was->limit) ? was->limit : limitValue(q.limit);
             w.path = known && q.path == shownText(was->path) ? was->path : Variant(q.path);
-            db.execute(QStringLiteral("INSERT INTO InterviewQuestion (StreamText, StreamPath, Alias, ParentObjectID, "
-                                      "ParentObjectIDType, ParentAlias, MaxMsgLength, UID) VALUES (?1, ?2, ?3, ?4, 5, ?5, ?6, ?7)"),
-                       {w.text, w.path, qint64(i + 1), interviewHandlerId, handlerAlias, w.limit, ++last});
+            requireRowsChanged(db.execute(
+                QStringLiteral("INSERT INTO InterviewQuestion (StreamText, StreamPath, Alias, ParentObjectID, "
+                               "ParentObjectIDType, ParentAlias, MaxMsgLength, UID) VALUES (?1, ?2, ?3, ?4, 5, ?5, ?6, ?7)"),
+                {w.text, w.path, qint64(i + 1), interviewHandlerId, handlerAlias, w.limit, ++last}));
             const QueryResult back = runQuery(db, QStringLiteral("SELECT InterviewQuestionObjectID, MaxMsgLength FROM "
                                                                  "InterviewQuestion WHERE rowid = last_insert_rowid()"));
             w.id = back.rows.at(0).at(0).toText();

@@ -428,6 +428,52 @@ TEST_F(HandlerCreationTest, AFailedInterviewHandlerCreationLeavesNothing)
     EXPECT_TRUE(result.bCancel);
 }
 
+// A write of the creation that a trigger of another program ignores ends it like any failure:
+// nothing of it stays and nothing is logged.
+TEST_F(HandlerCreationTest, ACreationWhoseWriteATriggerIgnoredLeavesNothing)
+{
+    const QString rowChanged = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    const struct {
+        const char* what;
+        const char* trigger;
+        bool interviewer;
+        QString message;
+        const char* extension = "4712";
+    } cases[] = {
+        {"a call handler's greetings", "BEFORE UPDATE ON MessagingRule", false, "error in cmdCreateHandler_Click:" + rowChanged},
+        {"a call handler's own row", "BEFORE UPDATE OF AfterMessageObjectID ON CallHandler", false,
+         "error in cmdCreateHandler_Click:" + rowChanged},
+        {"an interview handler without an extension", "BEFORE INSERT ON InterviewHandler", true,
+         "Error in cmdCreateHandler - could not find newly created alias=Survey", ""}, // the view writes the handler's row alone
+        {"its first question", "BEFORE INSERT ON InterviewQuestion", true, "error in cmdCreateHandler_Click:" + rowChanged},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.site.exec(QString("CREATE TRIGGER Swallow %1 BEGIN SELECT RAISE(IGNORE); END").arg(c.trigger));
+        const QString before = snapshot();
+        f.prompts.messages.clear();
+        result = {};
+        if (c.interviewer) {
+            frmMakeNewInterviewer dialog(*f.state, searches, result);
+            dialog.tabs->setCurrentIndex(0);
+            dialog.txtHandlerName->setText(QStringLiteral("Survey"));
+            dialog.txtHandlerExtension->setText(c.extension);
+            dialog.cmdCreateHandler->click();
+        } else {
+            auto dialog = callHandlerDialog(kSales);
+            dialog->txtHandlerName->setText(QStringLiteral("Night Desk"));
+            dialog->txtHandlerExtension->setText(c.extension);
+            dialog->cmdCreateHandler->click();
+        }
+        f.site.exec("DROP TRIGGER Swallow");
+        EXPECT_EQ(f.prompts.messages, QStringList{c.message});
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(newLines(), QStringList());
+        EXPECT_TRUE(result.bCancel);
+    }
+}
+
 TEST_F(HandlerCreationTest, ADirectoryHandlerTakesTheOldestOnesSettingsWithItsMainExitEverywhere)
 {
     f.site.exec("UPDATE NameLookupHandler SET NoInputAction = 4, NoInputObjectID = NULL, Language = NULL, MenuStyle = NULL "

@@ -362,6 +362,22 @@ TEST_F(ScheduleEditorTest, AChangeMadeElsewhereSinceTheLoadIsNotOverwrittenAndTh
     EXPECT_FALSE(f.changeLogText().contains("Schedule")) << f.changeLogText().toStdString();
 }
 
+TEST_F(ScheduleEditorTest, ASaveThatATriggerIgnoredIsRefusedAndTheGridShowsWhatIsStored)
+{
+    frmSchedules w(*f.state);
+    w.show();
+    const QStringList monday = ticked(w, "Monday");
+    setDay(w, "Monday", 0, 3);
+    f.site.exec("CREATE TRIGGER Swallow BEFORE UPDATE ON Schedule BEGIN SELECT RAISE(IGNORE); END");
+    const QString stored = f.site.tableText("Schedule");
+    w.cmdSave->click();
+    EXPECT_EQ(f.prompts.messages, QStringList{"(error):-2147217864 (Row cannot be located for updating. Some values may have been "
+                                              "changed since it was last read.) in procedure cmdSave_Click of Form frmSchedules"});
+    EXPECT_EQ(f.site.tableText("Schedule"), stored);
+    EXPECT_EQ(ticked(w, "Monday"), monday);
+    EXPECT_FALSE(f.changeLogText().contains("Schedule")) << f.changeLogText().toStdString();
+}
+
 TEST_F(ScheduleEditorTest, CheckCellsWorkFromTheKeyboardAndNameThemselves)
 {
     frmSchedules w(*f.state);

@@ -275,6 +275,22 @@ TEST_F(InterviewQuestionListTest, AFailingSaveRollsBackWithOneMessageAndTheHandl
     EXPECT_EQ(stored("customerfeedback"), before);
     expectListShowsStored("customerfeedback");
     EXPECT_TRUE(updateLines().isEmpty());
+
+    // A delete or an insert that a trigger of another program ignores is refused as changed.
+    for (const char* when : {"BEFORE DELETE", "BEFORE INSERT"}) {
+        SCOPED_TRACE(when);
+        f.site.exec(QString("DROP TRIGGER failing; CREATE TRIGGER failing %1 ON InterviewQuestion "
+                            "BEGIN SELECT RAISE(IGNORE); END;")
+                        .arg(when));
+        f.prompts.messages.clear();
+        click("cmdInterviewQuestionsAdd");
+        EXPECT_EQ(f.prompts.messages,
+                  QStringList{"Error in UpdateInterviewQuestions:Row cannot be located for updating. Some values "
+                              "may have been changed since it was last read."});
+        EXPECT_EQ(stored("customerfeedback"), before);
+        expectListShowsStored("customerfeedback");
+        EXPECT_TRUE(updateLines().isEmpty());
+    }
 }
 
 TEST_F(InterviewQuestionListTest, AChangeMadeElsewhereSinceTheLoadIsNeitherOverwrittenNorDeleted)
