@@ -22,7 +22,7 @@ public:
                 m_rs.setFilter(m_filter);
         } catch (...) {
         }
-        m_position.restoreQuietly();
+        // The row is put back by the position's own end, after the filter.
     }
     RecordsetSpot(const RecordsetSpot&) = delete;
     RecordsetSpot& operator=(const RecordsetSpot&) = delete;

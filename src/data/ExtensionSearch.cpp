@@ -187,9 +187,8 @@ void refreshSearchedObjects(RecordsetCache& cache)
             requery(rs);
             continue;
         }
-        RecordsetPosition position(rs, QString::fromLatin1(kind.idColumn));
+        const RecordsetPosition position(rs, QString::fromLatin1(kind.idColumn));
         requery(rs);
-        position.restoreQuietly();
     }
     if (failure)
         throw *failure;

@@ -34,8 +34,13 @@ RecordsetPosition::RecordsetPosition(RecordsetPosition&& other) noexcept
 
 RecordsetPosition::~RecordsetPosition()
 {
-    if (m_pending)
-        restoreQuietly();
+    if (!m_pending)
+        return;
+    try {
+        putBack();
+    } catch (...) {
+        // nowhere to tell it at a scope's end
+    }
 }
 
 void RecordsetPosition::restore()
@@ -66,12 +71,4 @@ void RecordsetPosition::putBack()
     }
     m_rs.moveFirst();
     m_rs.find(m_keyColumn, m_key);
-}
-
-void RecordsetPosition::restoreQuietly() noexcept
-{
-    try {
-        restore();
-    } catch (...) {
-    }
 }

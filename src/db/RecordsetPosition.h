@@ -23,7 +23,6 @@ public:
 
     bool onRow() const { return m_bookmark.has_value(); }
     void restore();
-    void restoreQuietly() noexcept; // for the paths where a failure has nowhere to go
 
 private:
     void putBack();

@@ -166,11 +166,10 @@ QString InterviewQuestionList::newQuestionFile(int row) const
     const QString handlerId = m_controls.grid->property(QuestionListOwnerProperty).toString();
     QString alias;
     {
-        RecordsetPosition back(ih, QStringLiteral("InterviewHandlerObjectID"));
+        const RecordsetPosition back(ih, QStringLiteral("InterviewHandlerObjectID"));
         ih.moveFirst();
         if (ih.find(QStringLiteral("InterviewHandlerObjectID"), handlerId))
             alias = ih.field(QStringLiteral("Alias")).textOrEmpty();
-        back.restoreQuietly();
     }
     // The alias becomes part of a file name: it must not name a folder.
     alias.replace(u'\\', u'_').replace(u'/', u'_');

@@ -65,10 +65,9 @@ void InterviewerSection::load(const QString& strObjectID)
 void InterviewerSection::reloadQuestions()
 {
     Recordset& ih = m_state.cache.rsInterviewHandler;
-    RecordsetPosition back(ih, kInterviewHandlerObjectID);
+    const RecordsetPosition back(ih, kInterviewHandlerObjectID);
     if (!m_shown.isEmpty() && findFromFirst(ih, kInterviewHandlerObjectID, m_shown))
         showQuestions();
-    back.restoreQuietly();
 }
 
 // The owner or the recipient, each classified by its own id. An id that names neither a

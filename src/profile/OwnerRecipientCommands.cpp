@@ -249,13 +249,12 @@ void OwnerRecipientCommands::showStored(const Popup& p, const QString& handler)
             const Variant id = rs.field(idColumn(p.owner));
             if (!id.isNull()) {
                 // The lookup moves the subscribers, which stay where the command left them.
-                RecordsetPosition subscriber(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"));
+                const RecordsetPosition subscriber(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"));
                 const qint16 kind = GetOwnerObjectType(cache, id.toText());
                 if (kind == OwnerObjectType::Subscriber)
                     name = cache.rsSubscriber.field(QStringLiteral("DisplayName")).textOrEmpty();
                 else if (kind == OwnerObjectType::DistributionList)
                     name = cache.rsDistributionList.field(QStringLiteral("DisplayName")).textOrEmpty();
-                subscriber.restoreQuietly();
             }
             p.box->setText(name);
         });

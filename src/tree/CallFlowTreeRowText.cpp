@@ -65,11 +65,7 @@ QString CallFlowTree::handlerName(const QString& handlerId, bool bareName)
 {
     RecordsetCache& cache = m_state.cache;
     Recordset& ch = cache.rsCallHandler;
-    RecordsetPosition before(ch, CallHandlerObjectID);
-    struct Restore {
-        RecordsetPosition& position;
-        ~Restore() { position.restoreQuietly(); }
-    } restore{before};
+    const RecordsetPosition before(ch, CallHandlerObjectID);
 
     ch.moveFirst();
     if (!ch.find(CallHandlerObjectID, handlerId)) {
