@@ -147,7 +147,7 @@ bool RecordsetCache::OpenDatabaseRecordsets(const QString& connectionString)
     }
 }
 
-void RecordsetCache::RequeryAllRecordsets()
+void RecordsetCache::RequeryAllRecordsets(Recordset::Reading reading)
 {
     QString saved[std::size(kKeptPositions)];
     for (size_t i = 0; i < std::size(kKeptPositions); ++i) {
@@ -159,7 +159,7 @@ void RecordsetCache::RequeryAllRecordsets()
         runStepSilently([&] { bulk.emplace(*connection); });
     for (Recordset* rs : requeryOrder()) {
         try {
-            rs->requery();
+            rs->requery(reading);
         } catch (const DatabaseError& e) {
             // Passed over, as every failure of a requery is; the recordset keeps its rows.
             qCWarning(lcDatabase).noquote() << "A requery failed and kept the rows read before:" << rs->source() << "-"

@@ -16,8 +16,9 @@ public:
     // Opens the thirteen in order and finds the local dialing domain. The first runtime error
     // closes whatever was opened and gives False; its cause goes to the database log (lcDatabase).
     bool OpenDatabaseRecordsets(const QString& connectionString);
-    // Re-reads all thirteen and puts seven back on the rows they stood on; never fails.
-    void RequeryAllRecordsets();
+    // Re-reads all thirteen (where the change counters moved, or everything) and puts seven back
+    // on the rows they stood on; never fails.
+    void RequeryAllRecordsets(Recordset::Reading reading = Recordset::Reading::WhereChanged);
     // Closes all thirteen, which ends the shared connection; never fails.
     void CloseDatabaseRecordsets();
 

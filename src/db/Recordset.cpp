@@ -56,13 +56,13 @@ bool Recordset::changedSinceRead()
     return m_freshness.changedSinceRead();
 }
 
-void Recordset::requery()
+void Recordset::requery(Reading reading)
 {
     requireOpen();
     m_writer.cancel();
     const int previousRow = m_view.currentRow();
-    const bool unchanged = !changedSinceRead();
-    if (!unchanged && !m_freshness.refreshChangedRows())
+    const bool unchanged = reading == Reading::WhereChanged && !changedSinceRead();
+    if (reading == Reading::Everything || (!unchanged && !m_freshness.refreshChangedRows()))
         load(); // a failure leaves rows, view and position as they were
     m_view.restart(unchanged ? previousRow : -1);
 }

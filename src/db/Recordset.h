@@ -53,9 +53,12 @@ public:
     const QString& source() const { return m_source.text(); }
 
     // Runs the source again and stands on the first row; the filter and sort are kept. When the
-    // database has not changed since the rows were read, they are kept as they are. A requery
-    // that fails keeps the previous rows and the current row, and raises the error.
-    void requery();
+    // change counters say the database has not changed since the rows were read, they are kept as
+    // they are, unless everything is asked for: the counters cannot see a writer that switched
+    // triggers off. A requery that fails keeps the previous rows and the current row, and raises
+    // the error.
+    enum class Reading { WhereChanged, Everything };
+    void requery(Reading reading = Reading::WhereChanged);
     // Whether the next requery has anything to read again.
     bool changedSinceRead();
     // Counts every complete read of the rows; a requery that only refreshed changed rows in place

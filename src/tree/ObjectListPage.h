@@ -40,6 +40,7 @@ public:
     void ChooseObjectType(int index) override;
     void readListAhead(int index) override;
     void readListAhead(int index, QueryReadAhead::Launch launch);
+    void forgetListReadAhead() override { m_readAhead.reset(); }
 
     void cmbShowObjectType_Click();
     void gridObjects_RowColChange();

@@ -204,11 +204,15 @@ void TreeDisplayCommands::CollapseNodes_Click()
 
 // ---- refresh and re-rooting --------------------------------------------------------------------
 
+// The user's own request to read again: everything is read, whatever the change counters say,
+// since they cannot see a writer that switched triggers off.
 void TreeDisplayCommands::RefreshDatabase_Click()
 {
-    m_state.cache.RequeryAllRecordsets();
-    if (m_objectList)
+    m_state.cache.RequeryAllRecordsets(Recordset::Reading::Everything);
+    if (m_objectList) {
+        m_objectList->forgetListReadAhead();
         m_objectList->LoadGridView();
+    }
     rebuild();
 }
 

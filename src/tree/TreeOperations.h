@@ -40,6 +40,8 @@ public:
     // Starts reading the list of that kind now, beside whatever this thread does next, for the
     // loads of that kind that follow while its tables stay unchanged. The connection string is set.
     virtual void readListAhead(int index) = 0;
+    // The rows read ahead are let go: the next load reads the list from the database.
+    virtual void forgetListReadAhead() = 0;
 };
 
 // The references panel beside the tree.

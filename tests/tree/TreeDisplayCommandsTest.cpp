@@ -19,6 +19,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -255,6 +256,27 @@ TEST_F(TreeCommandsTest, RefreshShowsWhatAnotherConnectionChanged)
     for (int r = 0; r < list.rowCount(); ++r)
         names << list.cell(r, 2).textOrEmpty();
     EXPECT_TRUE(names.contains("Sales and Rentals"));
+    EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
+}
+
+// A writer that switched triggers off moves no change counter: File > Refresh, the user's own
+// request to read again, shows its change all the same, in the tree and in the object list.
+TEST_F(TreeCommandsTest, RefreshShowsWhatAWriterWithTriggersSwitchedOffChanged)
+{
+    t.f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(0);
+    t.open({"1"});
+    {
+        SqliteDb db(t.f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+        ASSERT_EQ(sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr), SQLITE_OK);
+        db.execute("UPDATE CallHandler SET TextName = 'Sales Floor' WHERE Alias = 'salesch'");
+    }
+    trigger("RefreshDatabase");
+    EXPECT_TRUE(t.text(t.row({"1"})).startsWith("1: Sales Floor")) << t.text(t.row({"1"})).toStdString();
+    const BoundGridModel& list = t.f.control<BoundGrid>("gridObjects")->rows();
+    QStringList names;
+    for (int r = 0; r < list.rowCount(); ++r)
+        names << list.cell(r, 2).textOrEmpty();
+    EXPECT_TRUE(names.contains("Sales Floor"));
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 }
 
