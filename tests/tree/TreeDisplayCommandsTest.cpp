@@ -50,6 +50,15 @@ protected:
     }
 
     void trigger(const char* item) { t.f.control<QAction>(item)->trigger(); }
+    // The display names the object list shows.
+    QStringList listedNames() const
+    {
+        const BoundGridModel& list = t.f.control<BoundGrid>("gridObjects")->rows();
+        QStringList names;
+        for (int r = 0; r < list.rowCount(); ++r)
+            names << list.cell(r, 2).textOrEmpty();
+        return names;
+    }
     QString ownHandlerId(const QString& subscriberAlias) const
     {
         return t.f.site
@@ -251,11 +260,7 @@ TEST_F(TreeCommandsTest, RefreshShowsWhatAnotherConnectionChanged)
     EXPECT_TRUE(t.holdsPlaceholder(t.row({"1"})));
     EXPECT_EQ(t.type(t.row({"9"})), Leaf);
     EXPECT_EQ(kinds->currentIndex(), 0);
-    const BoundGridModel& list = t.f.control<BoundGrid>("gridObjects")->rows();
-    QStringList names;
-    for (int r = 0; r < list.rowCount(); ++r)
-        names << list.cell(r, 2).textOrEmpty();
-    EXPECT_TRUE(names.contains("Sales and Rentals"));
+    EXPECT_TRUE(listedNames().contains("Sales and Rentals"));
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 }
 
@@ -272,11 +277,7 @@ TEST_F(TreeCommandsTest, RefreshShowsWhatAWriterWithTriggersSwitchedOffChanged)
     }
     trigger("RefreshDatabase");
     EXPECT_TRUE(t.text(t.row({"1"})).startsWith("1: Sales Floor")) << t.text(t.row({"1"})).toStdString();
-    const BoundGridModel& list = t.f.control<BoundGrid>("gridObjects")->rows();
-    QStringList names;
-    for (int r = 0; r < list.rowCount(); ++r)
-        names << list.cell(r, 2).textOrEmpty();
-    EXPECT_TRUE(names.contains("Sales Floor"));
+    EXPECT_TRUE(listedNames().contains("Sales Floor"));
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 }
 
