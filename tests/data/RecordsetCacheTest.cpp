@@ -418,11 +418,11 @@ QStringList rowLines(SqliteDb& db, const QString& sql)
 }
 
 // Another program may leave the planner's statistics missing or stale: a table it rebuilt has
-// none, nor has a database never analysed. Whatever they say, each source of the cache reads
-// every table it needs at most once. The handlers' join, a text of the program's own, holds so
-// even where statistics mislead (those of the extensions, taken when there were two); the views'
-// look-ups are the server's and go by what its statistics say. The join's rows stay those of its
-// text as first written, in their order, odd rows included.
+// none, nor has a database never analysed. With statistics as written or missing, each source of
+// the cache reads every table it needs at most once. The handlers' join, a text of the program's
+// own, holds so even where stale statistics mislead the planner; the views' look-ups are the
+// server's and go by what its statistics say. The join's rows stay those of its text as first
+// written, in their order, odd rows included.
 TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
 {
     const struct {
@@ -434,7 +434,7 @@ TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
         {"none for the call handlers", [](SqliteDb& db) { db.exec("DELETE FROM sqlite_stat1 WHERE tbl = 'CallHandler'"); }, false},
         {"none at all", [](SqliteDb& db) { db.exec("DROP TABLE sqlite_stat1"); }, false},
         {"the call handlers rebuilt", [](SqliteDb& db) { rebuildTable(db, "CallHandler", true); }, false},
-        {"the extensions' stale",
+        {"stale for the extensions, taken when there were two",
          [](SqliteDb& db) {
              db.exec("UPDATE sqlite_stat1 SET stat = CASE WHEN idx IS NULL THEN '2' ELSE '2 1' END WHERE tbl = 'DTMFAccessID'");
          },
