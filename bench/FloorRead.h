@@ -11,8 +11,8 @@ namespace floor_read {
 
 inline const char* const kQueries[] = {
     "SELECT d.DtmfAccessId, c.* FROM Callhandler c LEFT JOIN (SELECT ParentObjectIDType, ParentObjectId, DtmfAccessId FROM "
-    "DtmfAccessId WHERE IsPrimaryId = 1) d ON (c.CallhandlerObjectId = d.ParentObjectId AND c.IsPrimary=0) OR (c.RecipientObjectId "
-    "= d.ParentObjectId AND d.ParentObjectIDType=1 AND c.IsPrimary=1)",
+    "DtmfAccessId INDEXED BY DTMFAccessID_Primary WHERE IsPrimaryId = 1) d ON d.ParentObjectId = CASE WHEN c.IsPrimary=0 THEN "
+    "c.CallhandlerObjectId WHEN c.IsPrimary=1 THEN c.RecipientObjectId END AND (c.IsPrimary=0 OR d.ParentObjectIDType=1)",
     "Select * from vw_MenuEntry order by ParentObjectID",
     "Select * from vw_MessagingRule order by ParentObjectID",
     "Select * from vw_ContactRule order by ParentObjectID",

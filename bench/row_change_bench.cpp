@@ -8,10 +8,16 @@
 //       connection (a key of some handler);
 //   (e) the slowest rows: the opening greeting and the first menu, which every subscriber and
 //       every handler refers to, each with the longest time the window went without its event
-//       loop running (it repaints only when that runs).
-//   row_change_bench [SERVER_ROOT] [ROWS]   (without a root, a large site is written to a
-//                                             temporary folder; 1000 rows by default)
+//       loop running (it repaints only when that runs);
+//   (f) call handler and interview handler rows right after another connection renamed a call
+//       handler: the handlers' recordset reads its two tables again whole.
+// Then the same site as another program may leave it (SiteVariants.h): (a) to (d) and (f) for
+// handler rows, also against the site as written.
+//   row_change_bench [SERVER_ROOT] [ROWS] [VARIANT_ROWS]
+//       (without a root, a large site is written to a temporary folder; 1000 rows by default,
+//        on the other sites at most 200; VARIANT_ROWS 0: the site as written only)
 #include "CacheOpenTime.h"
+#include "SiteVariants.h"
 #include "StartWindow.h"
 #include "app/Assembly.h"
 #include "data/SharedState.h"
@@ -46,9 +52,12 @@ double msSince(const QElapsedTimer& t)
 class EventLoopGaps {
 public:
     EventLoopGaps()
+        : m_awake(QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [this] { tick(); }))
     {
-        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [this] { tick(); });
     }
+    ~EventLoopGaps() { QObject::disconnect(m_awake); }
+    EventLoopGaps(const EventLoopGaps&) = delete;
+    EventLoopGaps& operator=(const EventLoopGaps&) = delete;
     void arm()
     {
         m_longest = 0;
@@ -71,6 +80,7 @@ private:
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
     }
+    QMetaObject::Connection m_awake;
     QElapsedTimer m_clock;
     double m_last = 0, m_longest = 0;
 };
@@ -123,23 +133,23 @@ std::vector<int> spreadRows(OutlineGrid& grid, int wanted, int offset, const std
     return picked;
 }
 
-} // namespace
+// The figures of one site that the sites are compared by.
+struct SiteFigures {
+    double a = 0;
+    RowChanges handlers, afterOwnEdit, afterOtherChange, afterOtherRename;
+};
 
-int main(int argc, char** argv)
+// Starts the program on the site and walks its tree. With `everything` each measure is printed;
+// otherwise only the handler rows are walked, quiet, after an own edit and after another
+// connection's changes. False when the program did not start.
+bool measureSite(const QString& root, const QString& programFolder, int wanted, bool everything, SiteFigures& figures)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir temp;
-    const int wanted = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
-    const QString root = benchmarkSite(argc, argv, temp.path());
-
-    UnattendedRun run(root, temp.path());
+    UnattendedRun run(root, programFolder);
     SharedState& state = run.state();
     Assembly program(state);
     frmMain& window = program.window();
     if (!bench::startWindow(window, state))
-        return 1;
+        return false;
 
     // (a) full opens of the cache beside the program's own
     const double a = median(bench::freshCacheOpens(state, 3));
@@ -152,8 +162,11 @@ int main(int argc, char** argv)
     const auto handlerRow = [&](int r) { return typeOf(r) == TreeNodeType::CallHandler || typeOf(r) == TreeNodeType::Interviewer; };
 
     // (b) nothing written meanwhile
-    const RowChanges handlers = changeRows(grid, spreadRows(grid, wanted, 1, handlerRow), [](int) {});
-    const RowChanges quiet = changeRows(grid, spreadRows(grid, wanted, 1, [](int) { return true; }), [](int) {});
+    figures.a = a;
+    const RowChanges handlers = figures.handlers = changeRows(grid, spreadRows(grid, wanted, 1, handlerRow), [](int) {});
+    RowChanges quiet;
+    if (everything)
+        quiet = changeRows(grid, spreadRows(grid, wanted, 1, [](int) { return true; }), [](int) {});
     // and each kind of row on its own: a kind slower than the rest would hide in the median above
     const struct {
         qint16 type;
@@ -168,9 +181,11 @@ int main(int argc, char** argv)
                  {TreeNodeType::Leaf, "leaf (key, greeting, rule)"}};
     std::vector<std::pair<const char*, RowChanges>> byKind;
     for (const auto& kind : kinds)
-        byKind.emplace_back(
-            kind.name, changeRows(grid, spreadRows(grid, std::max(1, wanted / 5), 1, [&](int r) { return typeOf(r) == kind.type; }),
-                                  [](int) {}));
+        if (everything)
+            byKind.emplace_back(
+                kind.name,
+                changeRows(grid, spreadRows(grid, std::max(1, wanted / 5), 1, [&](int r) { return typeOf(r) == kind.type; }),
+                           [](int) {}));
 
     // (c) an edit of this program before each change, through the recordset the editors write by
     Recordset& greetings = state.cache.rsMessagingRule;
@@ -188,6 +203,19 @@ int main(int argc, char** argv)
         other.execute(QStringLiteral("UPDATE MenuEntry SET Locked = ? WHERE MenuEntryObjectID = ?"),
                       {Variant(i % 2), Variant(anyKey)});
     });
+    figures.afterOwnEdit = afterOwnEdit;
+    figures.afterOtherChange = afterOtherChange;
+
+    // (f) another connection renames a call handler before each change
+    state.cache.rsCallHandler.moveLast();
+    const QString renamed = state.cache.rsCallHandler.field(QStringLiteral("CallHandlerObjectID")).toText();
+    const RowChanges afterOtherRename = figures.afterOtherRename =
+        changeRows(grid, spreadRows(grid, wanted, 4, handlerRow), [&](int i) {
+            other.execute(QStringLiteral("UPDATE CallHandler SET TextName = ? WHERE CallHandlerObjectID = ?"),
+                          {Variant(QStringLiteral("Renamed %1").arg(i % 2)), Variant(renamed)});
+        });
+    if (!everything)
+        return true;
 
     // (e) the slowest rows, each reached five times from a key row
     const QString firstMenu = [&] {
@@ -226,7 +254,8 @@ int main(int argc, char** argv)
     } lines[] = {{"(b) handler rows, nothing written meanwhile        ", handlers},
                  {"    every kind of row, nothing written meanwhile   ", quiet},
                  {"(c) handler rows right after an own edit           ", afterOwnEdit},
-                 {"(d) handler rows after another connection's change", afterOtherChange}};
+                 {"(d) handler rows after another connection's change", afterOtherChange},
+                 {"(f) handler rows after a handler renamed elsewhere ", afterOtherRename}};
     for (const auto& line : lines)
         std::printf("%s median %7.2f ms = %.3f cache opens (target <= 0.05), slowest %.1f ms (%s), %zu rows\n", line.label,
                     line.r.medianMs(), line.r.medianMs() / a, line.r.slowestMs, qPrintable(line.r.slowestRow), line.r.ms.size());
@@ -243,5 +272,44 @@ int main(int argc, char** argv)
                     s.label, median(s.ms), median(s.ms) / a, median(s.stalls));
     }
     std::printf("message boxes shown: %d\n", run.boxesShown());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir temp;
+    const int wanted = argc > 2 ? std::max(1, atoi(argv[2])) : 1000;
+    const int variantRows = argc > 3 ? std::max(0, atoi(argv[3])) : std::min(wanted, 200);
+    const QString root = benchmarkSite(argc, argv, temp.path());
+    const std::vector<bench::SiteVariant> sites =
+        variantRows > 0 ? bench::siteVariants(root, temp.path()) : std::vector<bench::SiteVariant>{{"as written", root}};
+    if (sites.empty())
+        return 1;
+    std::vector<SiteFigures> figures(sites.size());
+    for (size_t s = 0; s < sites.size(); ++s) {
+        if (s > 0)
+            std::printf("\nwalking the handler rows of the site with %s ...\n", sites[s].name);
+        if (!measureSite(sites[s].root, temp.path(), s == 0 ? wanted : variantRows, s == 0, figures[s]))
+            return 1;
+    }
+    std::printf("\nhandler rows: medians in ms, = in cache opens of the same site, x against the site as written\n");
+    std::printf("%-53s %8s %14s %24s %24s %24s\n", "", "(a) open", "(b) quiet", "(c) after an own edit", "(d) after another's",
+                "(f) after a rename");
+    const SiteFigures& written = figures.front();
+    for (size_t s = 0; s < sites.size(); ++s) {
+        const SiteFigures& f = figures[s];
+        std::printf("%-53s %8.1f", sites[s].name, f.a);
+        std::printf(" %6.2f = %.3f", f.handlers.medianMs(), f.handlers.medianMs() / f.a);
+        for (const auto& [own, asWritten] :
+             {std::pair(&f.afterOwnEdit, &written.afterOwnEdit), std::pair(&f.afterOtherChange, &written.afterOtherChange),
+              std::pair(&f.afterOtherRename, &written.afterOtherRename)})
+            std::printf(" %7.2f = %.3f x%-5.2f", own->medianMs(), own->medianMs() / f.a, own->medianMs() / asWritten->medianMs());
+        std::printf("\n");
+    }
     return 0;
 }

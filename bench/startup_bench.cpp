@@ -3,10 +3,12 @@
 // for), and on to the references of the opening greeting filled; and those references at
 // start-up against the same references loaded again later in the process, as a click on the
 // row loads them. Each run is a process of its own, as a real start-up is: the benchmark starts
-// itself once per run.
+// itself once per run. The site as written and its copies as another program may leave them
+// (SiteVariants.h) start in turn, each set against its own open of the cache.
 //   startup_bench [SERVER_ROOT] [RUNS]   (without a root, a large site is written to a temporary
 //                                          folder; 5 runs by default)
 #include "CacheOpenTime.h"
+#include "SiteVariants.h"
 #include "app/Assembly.h"
 #include "mainwindow/frmMain.h"
 #include "support/UnattendedRun.h"
@@ -48,6 +50,9 @@ private:
     double m_ms = -1;
 };
 
+// Past this a start-up counts as failed: long enough for a start that stalls on a plan gone wrong.
+constexpr qint64 kLongestStart = 600000;
+
 // One start-up in this process; prints "startup PAINT REFERENCES OPEN AGAIN" in ms, AGAIN the
 // opening greeting's references loaded once more.
 int startOnce(const QString& root)
@@ -67,9 +72,9 @@ int startOnce(const QString& root)
     FirstPaint painted(tree->viewport(), clock);
     window.Form_Load(QStringList());
     window.show();
-    while (!painted.seen() && clock.elapsed() < 60000)
+    while (!painted.seen() && clock.elapsed() < kLongestStart)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    while (references->rows().rowCount() == 0 && clock.elapsed() < 60000)
+    while (references->rows().rowCount() == 0 && clock.elapsed() < kLongestStart)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     const double filled = clock.nsecsElapsed() / 1e6;
     if (!run.state().cache.rsCallHandler.isOpen() || references->rows().rowCount() == 0) {
@@ -90,6 +95,11 @@ int startOnce(const QString& root)
 
 } // namespace
 
+// The figures of one site over its runs.
+struct SiteRuns {
+    std::vector<double> paint, filled, open, paintRatio, filledRatio, atStart, again, againRatio;
+};
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -99,39 +109,53 @@ int main(int argc, char** argv)
         return startOnce(QString::fromLocal8Bit(argv[2]));
 
     QTemporaryDir temp;
-    const QString root = benchmarkSite(argc, argv, temp.path());
+    const std::vector<bench::SiteVariant> sites = bench::siteVariants(benchmarkSite(argc, argv, temp.path()), temp.path());
+    if (sites.empty())
+        return 1;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
-    std::vector<double> paint, filled, open, paintRatio, filledRatio, atStart, again, againRatio;
+    std::vector<SiteRuns> figures(sites.size());
+    // The sites in turn within each run, so that a slower spell of the machine falls on all of them.
     for (int i = 0; i < runs; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), root});
-        child.waitForFinished(-1);
-        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || words.size() != 5 || words[0] != "startup") {
-            std::fprintf(stderr, "run %d failed: %s\n", i + 1, child.readAllStandardError().constData());
-            return 1;
+        for (size_t s = 0; s < sites.size(); ++s) {
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--once"), sites[s].root});
+            child.waitForFinished(-1);
+            const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+            if (child.exitCode() != 0 || words.size() != 5 || words[0] != "startup") {
+                std::fprintf(stderr, "run %d on %s failed: %s\n", i + 1, sites[s].name, child.readAllStandardError().constData());
+                return 1;
+            }
+            SiteRuns& f = figures[s];
+            f.paint.push_back(words[1].toDouble());
+            f.filled.push_back(words[2].toDouble());
+            f.open.push_back(words[3].toDouble());
+            f.again.push_back(words[4].toDouble());
+            f.paintRatio.push_back(f.paint.back() / f.open.back());
+            f.filledRatio.push_back(f.filled.back() / f.open.back());
+            f.atStart.push_back(f.filled.back() - f.paint.back());
+            f.againRatio.push_back(f.atStart.back() / f.again.back());
+            std::printf("run %d, %s: first paint of the tree %.1f ms, references filled %.1f ms, cache open %.1f ms, references "
+                        "again %.1f ms\n",
+                        i + 1, sites[s].name, f.paint.back(), f.filled.back(), f.open.back(), f.again.back());
         }
-        paint.push_back(words[1].toDouble());
-        filled.push_back(words[2].toDouble());
-        open.push_back(words[3].toDouble());
-        again.push_back(words[4].toDouble());
-        paintRatio.push_back(paint.back() / open.back());
-        filledRatio.push_back(filled.back() / open.back());
-        atStart.push_back(filled.back() - paint.back());
-        againRatio.push_back(atStart.back() / again.back());
-        std::printf(
-            "run %d: first paint of the tree %.1f ms, references filled %.1f ms, cache open %.1f ms, references again %.1f ms\n",
-            i + 1, paint.back(), filled.back(), open.back(), again.back());
     }
     using bench::median;
     std::printf("medians of %d runs, each a process of its own\n", runs);
-    std::printf("(a) OpenDatabaseRecordsets, later in the same process %9.1f ms\n", median(open));
-    std::printf("(b) start-up to the tree's first paint               %9.1f ms   b/a = %.2f (target <= 1.15)\n", median(paint),
-                median(paintRatio));
-    std::printf("(c) start-up to the opening greeting's references     %9.1f ms   c/a = %.2f (target <= 1.3)\n", median(filled),
-                median(filledRatio));
-    std::printf(
-        "(d) those references after the first paint          %9.1f ms, loaded again later %.1f ms, d = %.2f times as long\n",
-        median(atStart), median(again), median(againRatio));
+    for (size_t s = 0; s < sites.size(); ++s) {
+        const SiteRuns& f = figures[s];
+        std::printf("\n%s\n", sites[s].name);
+        std::printf("(a) OpenDatabaseRecordsets, later in the same process %9.1f ms\n", median(f.open));
+        std::printf("(b) start-up to the tree's first paint               %9.1f ms   b/a = %.2f (target <= 1.15)\n",
+                    median(f.paint), median(f.paintRatio));
+        std::printf("(c) start-up to the opening greeting's references     %9.1f ms   c/a = %.2f (target <= 1.3)\n",
+                    median(f.filled), median(f.filledRatio));
+        std::printf(
+            "(d) those references after the first paint          %9.1f ms, loaded again later %.1f ms, d = %.2f times as long\n",
+            median(f.atStart), median(f.again), median(f.againRatio));
+    }
+    std::printf("\n%-55s %8s %8s %8s\n", "ratios to one open of the cache", "b/a", "c/a", "a (ms)");
+    for (size_t s = 0; s < sites.size(); ++s)
+        std::printf("%-55s %8.2f %8.2f %8.1f\n", sites[s].name, median(figures[s].paintRatio), median(figures[s].filledRatio),
+                    median(figures[s].open));
     return 0;
 }

@@ -21,10 +21,17 @@ struct CachedSource {
 
 // The sources, in the order they are opened.
 const CachedSource kSources[] = {
+    // Each handler's primary extension: its own, or for a subscriber's own handler the
+    // subscriber's. The join names the one object it looks for and the index that keeps primary
+    // extensions unique, so that its plan is one look-up per handler whatever the planner's
+    // statistics say: written as two alternatives, without statistics for the handlers (a table
+    // rebuilt by another program, a database never analysed) it was planned as a pass over all
+    // primary extensions for each handler.
     {&RecordsetCache::rsCallHandler,
      "SELECT d.DtmfAccessId, c.* FROM Callhandler c LEFT JOIN (SELECT ParentObjectIDType, ParentObjectId, DtmfAccessId "
-     "FROM DtmfAccessId WHERE IsPrimaryId = 1) d ON (c.CallhandlerObjectId = d.ParentObjectId AND c.IsPrimary=0) OR "
-     "(c.RecipientObjectId = d.ParentObjectId AND d.ParentObjectIDType=1 AND c.IsPrimary=1)",
+     "FROM DtmfAccessId INDEXED BY DTMFAccessID_Primary WHERE IsPrimaryId = 1) d ON d.ParentObjectId = CASE WHEN "
+     "c.IsPrimary=0 THEN c.CallhandlerObjectId WHEN c.IsPrimary=1 THEN c.RecipientObjectId END AND (c.IsPrimary=0 OR "
+     "d.ParentObjectIDType=1)",
      nullptr, LockType::Optimistic, "CallHandlerObjectID", "CallHandler"},
     {&RecordsetCache::rsMenuentry, "Select * from vw_MenuEntry", "ParentObjectID", LockType::Optimistic, "MenuEntryObjectID",
      nullptr},

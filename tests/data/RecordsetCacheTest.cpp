@@ -1,12 +1,17 @@
 #include "data/RecordsetCache.h"
 
 #include "db/Connection.h"
+#include "db/Query.h"
 #include "db/RecordsetWriter.h"
 #include "db/Sqlite.h"
 #include "fixtures/FixtureSite.h"
+#include "fixtures/HandlerJoinText.h"
+#include "fixtures/TableRebuild.h"
 #include "server/ServerFunctions.h"
 
 #include <QFile>
+#include <algorithm>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sqlite3.h>
@@ -383,6 +388,111 @@ TEST_F(RecordsetCacheTest, APageMarksWhatItShowsByKeyAndAnUnmarkedCheckIsLogged)
     subscribers.setField("LastName", "Carter-Jones");
     subscribers.update(Recordset::Unmarked::Expected);
     EXPECT_EQ(log.text(), QString(kUnmarkedCheck) + "vw_Subscriber.FirstName");
+}
+
+// The steps of a query's plan that read a table whole more than once: an automatic index (the
+// planner's guess, made by reading the table whole, and useless when the guess was wrong), and a
+// scan that runs for each row of another loop or of an outer query.
+QStringList repeatedReads(SqliteDb& db, const QString& sql)
+{
+    struct Step {
+        int id;
+        int parent;
+        QString detail;
+    };
+    std::vector<Step> steps;
+    Statement plan(db, "EXPLAIN QUERY PLAN " + sql);
+    while (plan.step())
+        steps.push_back({plan.column(0).toInt32(), plan.column(1).toInt32(), plan.column(3).toText()});
+    const auto isLoop = [](const Step& s) { return s.detail.startsWith("SCAN ") || s.detail.startsWith("SEARCH "); };
+    QStringList found;
+    for (auto step = steps.begin(); step != steps.end(); ++step) {
+        bool repeated = step->detail.contains("AUTOMATIC");
+        if (step->detail.startsWith("SCAN ")) {
+            repeated |= std::any_of(steps.begin(), step, [&](const Step& s) { return s.parent == step->parent && isLoop(s); });
+            for (auto up = step; up != steps.end() && up->parent != 0;) {
+                up = std::find_if(steps.begin(), steps.end(), [&](const Step& s) { return s.id == up->parent; });
+                repeated |= up != steps.end() && up->detail.startsWith("CORRELATED");
+            }
+        }
+        if (repeated)
+            found << step->detail;
+    }
+    return found;
+}
+
+QStringList rowLines(SqliteDb& db, const QString& sql)
+{
+    const QueryResult result = runQuery(db, sql);
+    QStringList lines{result.columns.join('|')};
+    for (const auto& row : result.rows) {
+        QStringList cells;
+        for (const Variant& v : row)
+            cells << (v.isNull() ? QString("<null>") : v.toText());
+        lines << cells.join('|');
+    }
+    return lines;
+}
+
+// Another program may leave the planner's statistics missing or stale: a table it rebuilt has
+// none, nor has a database never analysed. With statistics as written or missing, each source of
+// the cache reads every table it needs at most once. The handlers' join, a text of the program's
+// own, holds so even where stale statistics mislead the planner; the views' look-ups are the
+// server's and go by what its statistics say. The join's rows stay those of its text as first
+// written, in their order, odd rows included.
+TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
+{
+    const struct {
+        const char* statistics;
+        std::function<void(SqliteDb&)> leave;
+        bool onlyTheJoin;
+    } cases[] = {
+        {"as written", [](SqliteDb&) {}, false},
+        {"none for the call handlers", [](SqliteDb& db) { db.exec("DELETE FROM sqlite_stat1 WHERE tbl = 'CallHandler'"); }, false},
+        {"none at all", [](SqliteDb& db) { db.exec("DROP TABLE sqlite_stat1"); }, false},
+        {"the call handlers rebuilt", [](SqliteDb& db) { rebuildTable(db, "CallHandler", true); }, false},
+        {"stale for the extensions, taken when there were two",
+         [](SqliteDb& db) {
+             db.exec("UPDATE sqlite_stat1 SET stat = CASE WHEN idx IS NULL THEN '2' ELSE '2 1' END WHERE tbl = 'DTMFAccessID'");
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statistics);
+        FixtureSite site(LargeSiteSizes{300, 100, 3, 2, 5});
+        // A handler that is neither kind, extensions named in other letter case, subscribers'
+        // extensions of another type and objects whose only extension is not primary.
+        site.exec("UPDATE CallHandler SET IsPrimary = 2 WHERE rowid IN (3, 250);"
+                  "UPDATE DTMFAccessID SET ParentObjectID = lower(ParentObjectID) WHERE rowid % 5 = 0;"
+                  "UPDATE DTMFAccessID SET ParentObjectIDType = 3 WHERE ParentObjectIDType = 1 AND rowid % 7 = 0;"
+                  "UPDATE DTMFAccessID SET IsPrimaryID = 0 WHERE rowid % 11 = 0;");
+        {
+            SqliteDb db(site.databasePath(), SqliteDb::Mode::ReadWrite);
+            c.leave(db);
+        }
+        ConnectionFactory connections(site.rootPath(), registerServerFunctions);
+        RecordsetCache cache(connections);
+        ASSERT_TRUE(cache.OpenDatabaseRecordsets(ConnectionFactory::connectionStringFor("TESTHOST")));
+        SqliteDb& db = cache.rsCallHandler.activeConnection()->db();
+        const Recordset* sources[] = {&cache.rsCallHandler, &cache.rsMenuentry,        &cache.rsMessagingRule,
+                                      &cache.rsContactRule, &cache.rsInterviewHandler, &cache.rsInterviewQuestion,
+                                      &cache.rsSubscriber,  &cache.rsDistributionList, &cache.rsDTMFAccessID,
+                                      &cache.rsCOS,         &cache.rsLocation,         &cache.rsNameLookupHandler,
+                                      &cache.rsSchedule};
+        for (const Recordset* rs : sources) {
+            if (c.onlyTheJoin && rs != &cache.rsCallHandler)
+                continue;
+            EXPECT_EQ(repeatedReads(db, rs->source()), QStringList()) << rs->source().toStdString();
+        }
+
+        const QString join = cache.rsCallHandler.source();
+        const QueryResult plan = runQuery(db, "EXPLAIN QUERY PLAN " + join);
+        EXPECT_TRUE(std::any_of(plan.rows.begin(), plan.rows.end(), [](const auto& step) {
+            return step[3].toText().contains("USING INDEX DTMFAccessID_Primary (ParentObjectID=?)");
+        }));
+        EXPECT_EQ(rowLines(db, join), rowLines(db, kHandlerJoinAsFirstWritten));
+        cache.CloseDatabaseRecordsets();
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ServerTestSupport.h"
 #include "fixtures/FindExtensionText.h"
 #include "fixtures/FixtureSite.h"
+#include "fixtures/HandlerJoinText.h"
 #include "fixtures/ReferenceQueries.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,7 @@ struct Query {
     std::vector<Variant> values;
 };
 
-const QString kCallHandlerCache =
-    QStringLiteral("SELECT d.DtmfAccessId, c.* FROM Callhandler c LEFT JOIN (SELECT ParentObjectIDType, ParentObjectId, "
-                   "DtmfAccessId FROM DtmfAccessId WHERE IsPrimaryId = 1) d ON (c.CallhandlerObjectId = d.ParentObjectId AND "
-                   "c.IsPrimary=0) OR (c.RecipientObjectId = d.ParentObjectId AND d.ParentObjectIDType=1 AND c.IsPrimary=1)");
+const QString& kCallHandlerCache = kHandlerJoinAsFirstWritten;
 
 Query extensionUseGlobal(const QString& domain, const QString& extension)
 {
