@@ -116,6 +116,7 @@ void RecordsetCache::openAll(const QString& connectionString, QString& step)
             connection = m_connections.open(connectionString);
             bulk.emplace(*connection);
         }
+        step = withIndexesPresent(connection->db(), step);
         rs.open(step, connection, optionsOf(s));
 
         if (&rs == &rsLocation) {

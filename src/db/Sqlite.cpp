@@ -2,6 +2,7 @@
 
 #include "runtime/RuntimeError.h"
 
+#include <QRegularExpression>
 #include <atomic>
 #include <sqlite3.h>
 
@@ -112,6 +113,30 @@ bool SqliteDb::noteOnce(const QString& note)
         return false;
     m_notes.insert(note);
     return true;
+}
+
+QString withIndexesPresent(SqliteDb& db, const QString& sql)
+{
+    static const QRegularExpression clause(QStringLiteral("\\bINDEXED\\s+BY\\s+(\\w+)\\s*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    QRegularExpressionMatchIterator found = clause.globalMatch(sql);
+    QList<QRegularExpressionMatch> missing;
+    while (found.hasNext()) {
+        const QRegularExpressionMatch m = found.next();
+        if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE"),
+                      {m.captured(1)})
+                .isNull())
+            missing.prepend(m);
+    }
+    for (const QRegularExpressionMatch& m : std::as_const(missing)) {
+        text.remove(m.capturedStart(), m.capturedLength());
+        const QString note =
+            QStringLiteral("The index %1 is missing: the statements that name it are planned without it").arg(m.captured(1));
+        if (db.noteOnce(note))
+            qCWarning(lcDatabase).noquote() << note;
+    }
+    return text;
 }
 
 qint64 SqliteDb::totalChanges() const

@@ -74,6 +74,12 @@ private:
     QSet<QString> m_notes;
 };
 
+// A text of the program's own that names indexes to fix its plan (INDEXED BY), as this database
+// can run it: a clause whose index another program dropped is left out, so that the plan is the
+// planner's again (slower, perhaps) rather than the statement refused; the database log says so
+// once for each connection.
+QString withIndexesPresent(SqliteDb& db, const QString& sql);
+
 class Statement {
 public:
     // One statement: a text with a second statement after the first is refused, never cut short.

@@ -75,8 +75,10 @@ void FindExtension::mnuFindExtension_Click()
         inProcedure(QStringLiteral("mnuFindExtension_Click"), QStringLiteral("Form"), QStringLiteral("frmMain")));
     QueryResult found;
     // Without a result there is nothing to report; the error said why.
-    if (!runStep(prompts, errors,
-                 [&] { found = runQuery(m_state.connections.open(m_state.ConnectionString)->db(), query(), {extension}); }))
+    if (!runStep(prompts, errors, [&] {
+            const auto connection = m_state.connections.open(m_state.ConnectionString);
+            found = runQuery(connection->db(), withIndexesPresent(connection->db(), query()), {extension});
+        }))
         return;
     if (found.rows.empty()) {
         prompts.msgBox(QStringLiteral("No objects using that extension were found in the dialing domain"), Buttons::OKOnly);

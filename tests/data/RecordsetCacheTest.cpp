@@ -87,6 +87,18 @@ TEST_F(RecordsetCacheTest, OpensAllThirteenOnOneConnectionAndFindsTheDialingDoma
     EXPECT_EQ(cache.rsCallHandler.field("DTMFACCESSID").toText(), "2001");
 }
 
+// The handlers' join names the index of primary extensions to fix its plan; where another program
+// dropped it, the join runs without it rather than the cache not opening at all.
+TEST_F(RecordsetCacheTest, AnIndexThatTheHandlersJoinNamesIsLeftOutWhereAnotherProgramDroppedIt)
+{
+    site.exec("DROP INDEX DTMFAccessID_Primary");
+    DatabaseLog log;
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(cache.rsCallHandler.find("Alias", "amoreno_ch"));
+    EXPECT_EQ(cache.rsCallHandler.field("DtmfAccessId").toText(), "2001");
+    EXPECT_EQ(log.text(), "The index DTMFAccessID_Primary is missing: the statements that name it are planned without it");
+}
+
 TEST_F(RecordsetCacheTest, ALocalLocationWithoutDomainOpensWithAnEmptyName)
 {
     site.exec("UPDATE Location SET DialingDomainName = NULL WHERE UnDeletable = 1");
@@ -178,7 +190,9 @@ TEST_F(RecordsetCacheTest, AFailedOpenWritesTheCauseToTheDatabaseLog)
         RecordsetCache failing(factory);
         DatabaseLog log;
         EXPECT_FALSE(failing.OpenDatabaseRecordsets(ConnectionFactory::connectionStringFor("X"))) << c.what;
-        EXPECT_TRUE(log.text().startsWith("The recordsets could not be opened")) << c.what << ": " << log.text().toStdString();
+        // Its last line; a file without the schema may be told first that an index is missing.
+        EXPECT_TRUE(log.text().section('\n', -1).startsWith("The recordsets could not be opened"))
+            << c.what << ": " << log.text().toStdString();
         EXPECT_TRUE(log.text().contains(broken.databasePath())) << c.what << ": " << log.text().toStdString();
         for (const QString& part : c.expected)
             EXPECT_TRUE(log.text().contains(part)) << c.what << ": " << log.text().toStdString();

@@ -139,6 +139,15 @@ TEST_F(FindExtensionTest, ReportsEveryObjectOfTheDialingDomainThatUsesTheExtensi
     EXPECT_EQ(f.prompts.prompts.last(), "Enter extension number to find");
 }
 
+// The search names the index on the digits to fix its plan; where another program dropped it, the
+// search runs without it.
+TEST_F(FindExtensionTest, FindsTheExtensionWhereAnotherProgramDroppedTheIndexItNames)
+{
+    f.site.exec("DROP INDEX DTMFAccessID_Digits");
+    start();
+    EXPECT_EQ(find("110"), QStringList{kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "});
+}
+
 TEST_F(FindExtensionTest, RefusesWhatIsNotDigitsAndSaysWhenNothingUsesTheExtension)
 {
     start();
