@@ -93,11 +93,13 @@ bool countsChanges(SqliteDb& db, const QString& table)
     if (std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
                     [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); }))
         return true;
-    // Right, but costly, and for good until the triggers are installed again: the administrator
-    // who wonders why is told once.
-    const QString uncounted = QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from "
-                                             "this program's; it is read again after every write")
-                                  .arg(table);
+    // Right, but costly, and for good until the triggers are made again: the administrator who
+    // wonders why is told once. The program never changes the server's schema itself.
+    const QString uncounted =
+        QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from this program's; "
+                       "it is read again after every write. This program never changes the server's schema: the triggers "
+                       "are made with the site's database")
+            .arg(table);
     if (db.noteOnce(uncounted))
         qCWarning(lcDatabase).noquote() << uncounted;
     return false;
