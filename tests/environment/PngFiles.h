@@ -75,11 +75,10 @@ inline QByteArray zerosStream(int mebibytes)
     return result + end + bigEndian(quint32(whole));
 }
 
-// A compressed text chunk of `size` bytes of text.
+// A compressed text chunk of `size` bytes of one letter, about a thousandth of that in the file.
 inline QByteArray compressedText(qsizetype size)
 {
-    const QByteArray text = QByteArray("lorem ipsum dolor sit amet ").repeated(size / 27 + 1).left(size);
-    return chunk("zTXt", QByteArray("Comment", 8) + '\0' + zlibStream(text));
+    return chunk("zTXt", QByteArray("Comment", 8) + '\0' + zlibStream(QByteArray(size, 'a')));
 }
 
 // A picture of 16 x 16 grey pixels, all black, with the chunks given before its pixels.
