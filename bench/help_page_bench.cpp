@@ -7,6 +7,7 @@
 //   help_page_bench [RUNS] [WORDS]   (each page is opened RUNS times, 3 by default, the median is
 //                                     printed; with WORDS, only the pages whose description holds them)
 #include "Median.h"
+#include "environment/PngFiles.h"
 #include "environment/frmDetails.h"
 #include "widgets/QtUserPrompts.h"
 
@@ -231,6 +232,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    frmDetails::limitPictureDecoding(); // as the program does at start-up
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
 
@@ -244,6 +246,15 @@ int main(int argc, char** argv)
     for (int i = 0; i < 50; ++i) {
         fifty.html += "<img src=p" + QByteArray::number(i) + ".png>";
         fifty.files.append({QStringLiteral("p%1.png").arg(i), wide});
+    }
+    // 16 x 16 pixels whose one pixel chunk inflates to gigabytes of zeros, as much as a file within
+    // the bound of 4 MiB holds; and 400 compressed texts of 7.9 MB each.
+    const QByteArray endless = pngfiles::black16({}, pngfiles::zerosStream(4040));
+    const QByteArray texts = pngfiles::black16(QList<QByteArray>(400, pngfiles::compressedText(7'900'000)));
+    Page sixteen{"sixteen files of that picture", {}};
+    for (int i = 0; i < 16; ++i) {
+        sixteen.html += "<img src=e" + QByteArray::number(i) + ".png>";
+        sixteen.files.append({QStringLiteral("e%1.png").arg(i), endless});
     }
     const Page pages[] = {
         {"the program's own page (reference)", own.readAll()},
@@ -272,6 +283,9 @@ int main(int argc, char** argv)
         fifty,
         {"an SVG of 40,000 paths", "<img src=p.svg>", {{"p.svg", heavySvg(40000)}}},
         {"a GIF of 16 x 16 with a frame of 65,535 x 65,535", "<img src=p.gif>", {{"p.gif", lyingGif()}}},
+        {"a 16 x 16 PNG whose pixels inflate to 4.2 GB", "<img src=p.png>", {{"p.png", endless}}},
+        sixteen,
+        {"a 16 x 16 PNG with 400 texts of 7.9 MB", "<img src=p.png>", {{"p.png", texts}}},
     };
     std::printf("opening the help window, median of %d (the reference's ratio is 1), and the largest growth of\n"
                 "the peak memory, against the %lld MiB a page's pictures may take\n",

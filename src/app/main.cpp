@@ -3,6 +3,7 @@
 #include "data/SharedState.h"
 #include "dialogs/Dialogs.h"
 #include "environment/UpdatePage.h"
+#include "environment/frmDetails.h"
 #include "mainwindow/frmMain.h"
 #include "server/FileServerState.h"
 #include "server/ServerFunctions.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Treewright"));
     QApplication::setApplicationVersion(QStringLiteral(TW_VERSION));
+    frmDetails::limitPictureDecoding();
 
     // Without TALVO_ROOT there is no server to find, and the start-up says the server is not running.
     const QString serverRoot = qEnvironmentVariable("TALVO_ROOT");

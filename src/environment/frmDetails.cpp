@@ -1,5 +1,6 @@
 #include "environment/frmDetails.h"
 
+#include "environment/PngFile.h"
 #include "runtime/SlotGuard.h"
 #include "system/SharedFileSystem.h"
 #include "widgets/Named.h"
@@ -73,15 +74,6 @@ QString whyNotRead(const QString& page, int whyNot)
     }
 }
 
-// Only a PNG holds one picture of the size its header gives, decoded in time in proportion to it.
-// A drawing (SVG) costs what it draws, whatever its size; a GIF's frames may be larger than the
-// screen its header gives, and a progressive JPEG may go over its picture once for each of
-// thousands of scans; so other formats are left out.
-bool isPng(const QByteArray& bytes)
-{
-    return bytes.startsWith(QByteArrayLiteral("\x89PNG\r\n\x1a\n"));
-}
-
 // The page's document: whatever it names (a picture, a style sheet) is read as the page is, a
 // regular file within a bound, so that no name in it can hold the window on a file read whole.
 // Each file is read once however the page names it (a query, a fragment, a link to it), and its
@@ -116,7 +108,13 @@ private:
         // The path without the name's query and fragment.
         if (!url.isLocalFile() || ::stat(QFile::encodeName(url.toLocalFile()).constData(), &info) != 0)
             return notRead;
-        const FileKey file{type, {quint64(info.st_dev), quint64(info.st_ino)}};
+        // A file system without inode numbers (some network and FUSE ones report 0) keys the file
+        // by its canonical path, which a link resolves to as well.
+        const QString key = info.st_ino != 0 ? QStringLiteral("#%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino))
+                                             : QFileInfo(url.toLocalFile()).canonicalFilePath();
+        if (key.isEmpty())
+            return notRead;
+        const FileKey file{type, key};
         const auto known = m_files.constFind(file);
         if (known != m_files.constEnd())
             return *known;
@@ -129,33 +127,40 @@ private:
         return resource;
     }
 
-    // Charged to the page's budget before it is read and before it is decoded; drawn as a pixmap,
-    // converted once here rather than each time the layout asks for it.
+    // Only a PNG holds one picture of the size its header gives, decoded in time in proportion to
+    // it, and only when the decoder is handed no more than that: what drawing needs, with a pixel
+    // stream that keeps to the rows the header declares. A drawing (SVG) costs what it draws,
+    // whatever its size; a GIF's frames may be larger than the screen its header gives, and a
+    // progressive JPEG may go over its picture once for each of thousands of scans; so other
+    // formats are left out. Charged to the page's budget before it is read and before it is
+    // inflated or decoded; drawn as a pixmap, converted once here rather than each time the
+    // layout asks for it.
     QVariant readPicture(const QString& path)
     {
         const std::optional<QByteArray> bytes = readRegularFile(path, std::min(kMaxPictureBytes, m_readLeft));
         if (!bytes)
             return m_leftOut;
         m_readLeft -= bytes->size();
-        if (!isPng(*bytes))
+        const std::optional<PngFile> png = PngFile::parse(*bytes);
+        if (!png || png->pixels() > kMaxPicturePixels || png->pixels() * 4 > m_decodedLeft)
+            return m_leftOut;
+        m_decodedLeft -= png->pixels() * 4;
+        if (!png->pixelStreamFitsRows())
             return m_leftOut;
         QBuffer buffer;
-        buffer.setData(*bytes);
+        buffer.setData(png->drawable());
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "png");
         reader.setAutoDetectImageFormat(false);
-        const QSize size = reader.size(); // from the header, nothing decoded yet
-        const qint64 pixels = qint64(size.width()) * size.height();
-        if (!size.isValid() || pixels > kMaxPicturePixels || pixels * 4 > m_decodedLeft)
-            return m_leftOut;
-        m_decodedLeft -= pixels * 4;
         QImage decoded = reader.read();
         if (decoded.isNull())
             return m_leftOut;
         return QPixmap::fromImage(std::move(decoded));
     }
 
-    using FileKey = std::pair<int, std::pair<quint64, quint64>>; // the resource's type, the file's device and inode
+    // The resource's type and the file: its device and inode, or its canonical path (never
+    // beginning with '#') where the file system has no inodes.
+    using FileKey = std::pair<int, QString>;
 
     const QPixmap m_leftOut;
     qint64 m_readLeft = kMaxPagePictureBytes;
@@ -180,9 +185,6 @@ frmDetails::frmDetails(const ProgramFolder& programFolder, UserPrompts& prompts,
       m_prompts(prompts)
 {
     setObjectName(QStringLiteral("frmDetails"));
-    // Qt's own bound on a picture it decodes, for the whole process: a second guard behind the
-    // page's bounds. The program's other pictures are icons a few dozen pixels across.
-    QImageReader::setAllocationLimit(kMaxImageAllocationMiB);
     setWindowTitle(QStringLiteral("Treewright Help"));
     setModal(true);
     // Closed with the window frame only; a maximise button helps with a long page.
@@ -199,6 +201,11 @@ frmDetails::frmDetails(const ProgramFolder& programFolder, UserPrompts& prompts,
             browserHelp->scrollToAnchor(target.fragment());
     });
     resize(Twips::toPixelsX(kOpeningWidth - kFrameWidth, this), Twips::toPixelsY(kOpeningHeight - kFrameHeight, this));
+}
+
+void frmDetails::limitPictureDecoding()
+{
+    QImageReader::setAllocationLimit(kMaxImageAllocationMiB);
 }
 
 qint64 frmDetails::pagePictureBudget()

@@ -19,6 +19,10 @@ public:
     static QString helpPageName() { return QStringLiteral("Treewright.htm"); }
     // What the pictures of one page may take in all, decoded, and again in files read for them.
     static qint64 pagePictureBudget();
+    // Qt's own bound on a picture it decodes, a second guard behind the page's bounds. It holds
+    // for the whole process, so the program sets it once at start-up; its other pictures are
+    // icons a few dozen pixels across.
+    static void limitPictureDecoding();
 
     void Form_Load();
     void Form_Resize();

@@ -1,5 +1,6 @@
 #include "environment/frmDetails.h"
 
+#include "environment/PngFiles.h"
 #include "fakes/ScriptedPrompts.h"
 #include "widgets/Twips.h"
 
@@ -119,6 +120,8 @@ struct HelpWindow {
     HelpWindow()
         : window(ProgramFolder(dir.path()), prompts)
     {
+        // As the program does at start-up.
+        frmDetails::limitPictureDecoding();
     }
     void writePage(const QByteArray& html) const
     {
@@ -258,12 +261,15 @@ TEST(frmDetails, NothingThePageNamesIsReadWholeOrWaitedOn)
 // A picture is decoded only when what it decodes to is known beforehand and within the bound,
 // whatever its bytes: a small file may stand for a huge picture, and a picture of a fair size may be
 // a larger file than a page. A drawing (SVG) costs its drawing, whatever its size, and a GIF's frame
-// may be larger than the screen its header gives: only a PNG, known by its content, is decoded.
-// One left out is left out however often and by whatever name the page names it, also by a full
-// path, by which the text layout would otherwise read the file itself.
+// may be larger than the screen its header gives: only a PNG, known by its content, is decoded, and
+// only the rows its header declares: one whose pixels go on past them is left out, one with text
+// chunks is shown without them. One left out is left out however often and by whatever name the
+// page names it, also by a full path, by which the text layout would otherwise read the file itself.
 TEST(frmDetails, APictureIsShownOnlyWhenWhatItDecodesToIsKnownAndWithinTheBound)
 {
     HelpWindow help;
+    writeFile(help.dir.filePath("endless.png"), pngfiles::black16({}, pngfiles::zerosStream(64)));
+    writeFile(help.dir.filePath("texts.png"), pngfiles::black16(QList<QByteArray>(4, pngfiles::compressedText(7'900'000))));
     ASSERT_TRUE(plain(3000).save(help.dir.filePath("huge.png")));
     const QImage fair = noisy(160);
     ASSERT_TRUE(fair.save(help.dir.filePath("noisy.png")));
@@ -279,19 +285,25 @@ TEST(frmDetails, APictureIsShownOnlyWhenWhatItDecodesToIsKnownAndWithinTheBound)
     names << "noisy.png"
           << "drawing.svg"
           << "lying.gif"
-          << "png.gif";
+          << "png.gif"
+          << "endless.png"
+          << "texts.png";
     help.writePage(pageNaming(names));
     help.window.Form_Load();
     help.window.show();
     QApplication::processEvents();
 
     QTextDocument* page = help.browser()->document();
-    const ShownPictures shown =
-        shownPictures(page, {"huge.png", help.dir.filePath("huge.png"), "noisy.png", "drawing.svg", "lying.gif", "png.gif"});
-    EXPECT_EQ(shown.leftOut, QStringList({"huge.png", help.dir.filePath("huge.png"), "drawing.svg", "lying.gif"}));
+    const ShownPictures shown = shownPictures(page, {"huge.png", help.dir.filePath("huge.png"), "noisy.png", "drawing.svg",
+                                                     "lying.gif", "png.gif", "endless.png", "texts.png"});
+    EXPECT_EQ(shown.leftOut, QStringList({"huge.png", help.dir.filePath("huge.png"), "drawing.svg", "lying.gif", "endless.png"}));
     EXPECT_LT(page->size().height(), 3000);
     EXPECT_EQ(page->resource(QTextDocument::ImageResource, QUrl("noisy.png")).value<QImage>(), fair);
     EXPECT_EQ(page->resource(QTextDocument::ImageResource, QUrl("png.gif")).value<QImage>(), fair);
+    const QImage texts = page->resource(QTextDocument::ImageResource, QUrl("texts.png")).value<QImage>();
+    EXPECT_EQ(texts.size(), QSize(16, 16));
+    EXPECT_EQ(texts.pixel(15, 15), qRgb(0, 0, 0));
+    EXPECT_TRUE(texts.textKeys().isEmpty());
     EXPECT_TRUE(help.prompts.messages.isEmpty());
 }
 
@@ -339,6 +351,48 @@ TEST(frmDetails, APagesPicturesTogetherStayWithinOneBudget)
     EXPECT_EQ(shown.pictures.size(), 16);
     EXPECT_EQ(shown.decodedBytes, 64 * 1024 * 1024);
     EXPECT_EQ(shown.leftOut, names.mid(16));
+}
+
+// A field of /proc/self/status in KiB: VmRSS the memory resident now, VmHWM its peak.
+qint64 memoryKiB(const QByteArray& field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// What reading a picture takes is bounded by its header, not by what its chunks inflate to: a page
+// of pictures of 16 x 16 pixels, each with compressed texts of 126 MB in all, takes no memory worth
+// the name, and one whose pixels go on for gigabytes is left out after its rows.
+TEST(frmDetails, APicturesTextsAndExcessPixelsAreNeverInflated)
+{
+    HelpWindow help;
+    const QByteArray texts = pngfiles::black16(QList<QByteArray>(16, pngfiles::compressedText(7'900'000)));
+    const QByteArray endless = pngfiles::black16({}, pngfiles::zerosStream(1024));
+    ASSERT_LT(texts.size() + endless.size(), 4 * 1024 * 1024);
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        names << QStringLiteral("texts%1.png").arg(i) << QStringLiteral("endless%1.png").arg(i);
+        writeFile(help.dir.filePath(names[names.size() - 2]), texts);
+        writeFile(help.dir.filePath(names.last()), endless);
+    }
+    help.writePage(pageNaming(names));
+    // The peak from here on, measured from what is resident now.
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    ASSERT_TRUE(clear.open(QIODevice::WriteOnly));
+    clear.write("5");
+    clear.close();
+    const qint64 resident = memoryKiB("VmRSS");
+    help.window.Form_Load();
+    help.window.show();
+    const ShownPictures shown = shownPictures(help.browser()->document(), names);
+    EXPECT_LT(memoryKiB("VmHWM") - resident, 32 * 1024);
+    EXPECT_EQ(shown.pictures.size(), 3);
+    EXPECT_EQ(shown.leftOut, QStringList({"endless0.png", "endless1.png", "endless2.png"}));
 }
 
 TEST(frmDetails, TheWindowKeepsItsSmallestSizeAndTheBrowserFillsItLessTheMargins)
