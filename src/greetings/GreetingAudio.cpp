@@ -8,6 +8,7 @@
 #include "runtime/SlotGuard.h"
 #include "system/SharedFileSystem.h"
 #include "widgets/PendingEvents.h"
+#include "widgets/ShowQuietly.h"
 #include "widgets/SonotropeCtrl.h"
 
 #include <QLineEdit>
@@ -172,7 +173,8 @@ void GreetingAudio::commitInPlaceRecording(SonotropeCtrl& control)
         return;
     step([&] {
         control.setSoundFile(localPathFromStored(stored, QString()));
-        pathBox->setText(stored);
+        // The row's file is now on show: the next write of the row is checked against it.
+        rules.showStored({QStringLiteral("StreamPath")}, [&] { showQuietly(pathBox, stored); });
     });
     letPaintEventsRun();
     patiently([&] { control.LoadSound(); });

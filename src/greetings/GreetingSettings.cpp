@@ -9,12 +9,12 @@
 #include "runtime/SlotGuard.h"
 #include "system/Clock.h"
 #include "widgets/FieldValidation.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -52,12 +52,7 @@ void followSwitch(const GreetingControls& c, bool on)
 // what the user sees now.
 void showStored(Recordset& rules, const QString& column, QCheckBox* box, const std::function<bool(const Variant&)>& on)
 {
-    runStepSilently([&] {
-        rules.showStored({column}, [&] {
-            const QSignalBlocker quiet(box);
-            box->setChecked(on(rules.field(column)));
-        });
-    });
+    runStepSilently([&] { rules.showStored({column}, [&] { showQuietly(box, on(rules.field(column))); }); });
 }
 
 } // namespace
@@ -241,7 +236,7 @@ void GreetingSettings::listValidate(const Page& page, int index, ListColumn colu
         runStepSilently([&] {
             rules.showStored({name}, [&] {
                 const qint64 stored = rules.field(name).toInt64();
-                list->setCurrentIndex(stored >= 0 && stored < list->count() ? int(stored) : -1);
+                showQuietly(list, stored >= 0 && stored < list->count() ? int(stored) : -1);
             });
         });
         return;

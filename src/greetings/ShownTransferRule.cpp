@@ -1,5 +1,7 @@
 #include "greetings/ShownTransferRule.h"
 
+#include "widgets/ShowQuietly.h"
+
 #include <QComboBox>
 
 namespace {
@@ -53,5 +55,5 @@ bool showsTransferType(const TransferRuleControls& controls, qint16 code)
 
 void chooseTransferType(const TransferRuleControls& controls, qint16 code)
 {
-    controls.transferType->setCurrentIndex(controls.transferType->findData(int(code)));
+    showQuietly(controls.transferType, controls.transferType->findData(int(code)));
 }

@@ -38,5 +38,5 @@ ShownTransferRule subscriberTransferRule(const TransferRuleControls& controls);
 // The rule's type list, read and set by the TransferType code each entry carries. No entry chosen
 // (a cleared page) shows no code.
 bool showsTransferType(const TransferRuleControls& controls, qint16 code);
-// Runs the list's handler unless the caller blocks it.
+// Shows the entry of that code without running the list's handler.
 void chooseTransferType(const TransferRuleControls& controls, qint16 code);

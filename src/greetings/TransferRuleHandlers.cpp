@@ -8,12 +8,12 @@
 #include "pane/PaneOperations.h"
 #include "runtime/SlotGuard.h"
 #include "system/Clock.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -135,11 +135,9 @@ void TransferRuleHandlers::enabledClick(const ShownTransferRule& shown)
     // Switched on without a number to ring: the rule sends callers to the greeting; without
     // rings it transfers by release. The save writes what the controls then show.
     if (isEmptyText(extension)) {
-        const QSignalBlocker quiet(c.sendToGreeting);
-        c.sendToGreeting->setChecked(true);
+        chooseQuietly(c.sendToGreeting);
         setEnabled(c, false);
     } else if (isEmptyText(rings)) {
-        const QSignalBlocker quiet(c.transferType);
         chooseTransferType(c, TransferType::Release);
     }
     m_save.save(shown);

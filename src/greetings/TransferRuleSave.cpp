@@ -8,13 +8,13 @@
 #include "greetings/EditorRows.h"
 #include "pane/PaneOperations.h"
 #include "system/Clock.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QSignalBlocker>
 
 namespace {
 
@@ -42,19 +42,14 @@ void showStored(const ShownTransferRule& shown, Recordset& rule, const QDateTime
             const qint16 type = shownTransferType(rule.field(QStringLiteral("TransferType")));
             const Variant rings = rule.field(QStringLiteral("TransferRings"));
             const QString extension = rule.field(QStringLiteral("Extension")).textOrEmpty();
-            const QSignalBlocker quiet[] = {QSignalBlocker(c.attemptRingPhone), QSignalBlocker(c.sendToGreeting),
-                                            QSignalBlocker(c.transferType), QSignalBlocker(c.ringsToWait),
-                                            QSignalBlocker(c.transferString)};
-            c.transferString->setText(extension);
-            c.ringsToWait->setText(rings.isNull() ? QString() : numberText(rings.toDouble()));
+            showQuietly(c.transferString, extension);
+            showQuietly(c.ringsToWait, rings.isNull() ? QString() : numberText(rings.toDouble()));
             chooseTransferType(c, type);
-            (ringsPhone ? c.attemptRingPhone : c.sendToGreeting)->setChecked(true);
+            chooseQuietly(ringsPhone ? c.attemptRingPhone : c.sendToGreeting);
             // A page without the enabled box shows its rule as on, whatever it stores.
             const bool switchable = !c.enabled || on;
-            if (c.enabled) {
-                const QSignalBlocker quietBox(c.enabled);
-                c.enabled->setChecked(on);
-            }
+            if (c.enabled)
+                showQuietly(c.enabled, on);
             c.attemptRingPhone->setEnabled(switchable);
             c.sendToGreeting->setEnabled(switchable);
             for (QWidget* w : std::initializer_list<QWidget*>{c.transferType, c.ringsToWait, c.transferString})

@@ -4,6 +4,7 @@
 #include "data/Validators.h"
 #include "pane/PaneOperations.h"
 #include "widgets/FieldValidation.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QLineEdit>
 
@@ -56,7 +57,7 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
     const StepErrors errors(QStringLiteral("Error in ") + procedure + QStringLiteral(": "));
     auto showStored = [&] {
         runStep(state.prompts, errors, [&] {
-            m_objects.showStored(kind, id, kTextName, [box](const Variant& stored) { box->setText(stored.textOrEmpty()); });
+            m_objects.showStored(kind, id, kTextName, [box](const Variant& stored) { showQuietly(box, stored.textOrEmpty()); });
         });
     };
 

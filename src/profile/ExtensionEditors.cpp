@@ -8,6 +8,7 @@
 #include "db/RowUpdate.h"
 #include "pane/PaneOperations.h"
 #include "widgets/FieldValidation.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QLineEdit>
 
@@ -192,7 +193,7 @@ void ExtensionEditors::showStored(Kind kind, const QString& id, QLineEdit* box, 
     runStepSilently([&] { state.cache.rsDTMFAccessID.requery(); });
     runStepSilently([&] { rs.requery(); });
     runStep(state.prompts, errors, [&] {
-        m_objects.showStored(kind, id, kDTMFAccessID, [box](const Variant& stored) { box->setText(stored.textOrEmpty()); });
+        m_objects.showStored(kind, id, kDTMFAccessID, [box](const Variant& stored) { showQuietly(box, stored.textOrEmpty()); });
     });
 }
 

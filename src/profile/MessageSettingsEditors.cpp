@@ -5,6 +5,7 @@
 #include "data/Validators.h"
 #include "pane/PaneOperations.h"
 #include "widgets/FieldValidation.h"
+#include "widgets/ShowQuietly.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -108,7 +109,7 @@ void MessageSettingsEditors::maxMessageLength(const Page& page, const QString& m
         return;
     QLineEdit* box = page.maxMessageLength;
     const QString text = box->text();
-    auto showStored = [box](const Variant& stored) { box->setText(storedNumberText(stored)); };
+    auto showStored = [box](const Variant& stored) { showQuietly(box, storedNumberText(stored)); };
     if (text.isEmpty() || !MyIsNumber(text, 0, 3600)) {
         m_objects.state().prompts.msgBox(message);
         runStepSilently([&] { m_objects.showStored(page.kind, id, kMaxMsgLen, showStored); });
@@ -122,7 +123,7 @@ void MessageSettingsEditors::canEditMessages(const Page& page, const QString& pr
 {
     QCheckBox* box = page.canEditMessages;
     writeAndLog(page, procedure, kEditMsg, box->checkState() == Qt::Checked ? 1 : 0, true,
-                [box](const Variant& stored) { box->setChecked(isFlagSet(stored)); });
+                [box](const Variant& stored) { showQuietly(box, isFlagSet(stored)); });
 }
 
 void MessageSettingsEditors::canMarkUrgent(const Page& page, const QString& procedure)
@@ -135,7 +136,7 @@ void MessageSettingsEditors::canMarkUrgent(const Page& page, const QString& proc
     else if (text.compare(QLatin1String("Never"), Qt::CaseInsensitive) == 0)
         code = 0;
     writeAndLog(page, procedure, kSendUrgentMsg, code, true,
-                [list](const Variant& stored) { list->setCurrentIndex(list->findText(urgencyText(stored))); });
+                [list](const Variant& stored) { showQuietly(list, list->findText(urgencyText(stored))); });
 }
 
 void MessageSettingsEditors::schedule(const Page& page, const QString& procedure)
@@ -145,9 +146,8 @@ void MessageSettingsEditors::schedule(const Page& page, const QString& procedure
     // write: the stored name stays.
     if (list->currentIndex() < 0)
         return;
-    writeAndLog(page, procedure, kScheduleObjectName, list->currentText(), false, [list](const Variant& stored) {
-        list->setCurrentIndex(list->findText(stored.textOrEmpty(), Qt::MatchFixedString));
-    });
+    writeAndLog(page, procedure, kScheduleObjectName, list->currentText(), false,
+                [list](const Variant& stored) { showQuietly(list, list->findText(stored.textOrEmpty(), Qt::MatchFixedString)); });
 }
 
 void MessageSettingsEditors::writeAndLog(const Page& page, const QString& procedure, const QString& column, const Variant& value,

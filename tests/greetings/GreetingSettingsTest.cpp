@@ -258,6 +258,8 @@ struct GreetingTwin {
     const char* source;
     const char* repeat;
     QStringList refusals; // the messages of the four controls, each before the database's reason
+    const char* afterGreeting;
+    const char* changeAfterGreeting;
 };
 
 const GreetingTwin kGreetingTwins[] = {
@@ -271,7 +273,9 @@ const GreetingTwin kGreetingTwins[] = {
      "cmbHandlerGreetingSource",
      "cmbHandlerGreetingRepeat",
      {"Error in chkHandlerGreetingEnabled_Click:", "Error in chkHandlerGreetingAllowUserInput_Click:",
-      "Error in cmbHandlerGreetingSource_Validate:", "Error in cmbHandlerGreetingRepeat_Validate:"}},
+      "Error in cmbHandlerGreetingSource_Validate:", "Error in cmbHandlerGreetingRepeat_Validate:"},
+     "txtHandlerGreetingsAfterGreetingAction",
+     "cmbHandlerGreetingChangeAfterGreetingAction"},
     {"subscriber",
      "amoreno_ch",
      1,
@@ -282,7 +286,9 @@ const GreetingTwin kGreetingTwins[] = {
      "cmbSubscriberGreetingSource",
      "cmbSubscriberGreetingsRepeat",
      {"Error in chkSubscriberGreetingEnabled_Click:", "Error in chkSubscriberGreetingAllowInput_Cick:",
-      "Error in cmbSubscriberGreetingSource_Validate:", "Error in cmbSubscriberGreetingsRepeat_Validate:"}},
+      "Error in cmbSubscriberGreetingSource_Validate:", "Error in cmbSubscriberGreetingsRepeat_Validate:"},
+     "txtSubscriberGreetingAfterGreetingAction",
+     "cmdSubscriberGreetingChangeAfterGreetingAction"},
 };
 
 TEST_F(GreetingSettingsTest, ARefusedUpdateIsOneMessageNoLogLineAndTheControlsShowWhatIsStored)
@@ -413,6 +419,85 @@ TEST_F(GreetingSettingsTest, AListLeftInAgreementWithAChangeMadeElsewhereIsWritt
         EXPECT_EQ(greetingColumn(t.owner, "Off Hours", "PlayWhat"), Variant(qint64(0)));
         EXPECT_EQ(greetingColumn(t.owner, "Off Hours", "Reprompts"), Variant(qint64(1)));
         EXPECT_EQ(newLines(lines).size(), 4);
+    }
+}
+
+// A click refused because another program changed the row, or because its trigger ignored the
+// write, leaves the box showing what is stored; each of the user's next clicks is then run as the
+// first one was: written, logged, and followed by the greeting's other controls.
+TEST_F(GreetingSettingsTest, AfterARefusedClickEachNextClickOfTheBoxIsWrittenAndFollowed)
+{
+    const QString rowChanged = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    const struct {
+        const char* what;
+        const char* GreetingTwin::*box;
+        int refusal; // of the twin's refusals
+        const char* greeting;
+        int index;
+        const char* column;
+        Variant shown;                    // the box clear
+        std::optional<Variant> elsewhere; // another program's value, the box still clear; else a trigger ignores the write
+        Variant ticked, cleared;          // what the next two clicks write
+        const char* tickedLog;
+        const char* clearedLog;
+        bool switches; // the greeting's other controls follow the box
+    } cases[] = {
+        {"enabled, changed elsewhere", &GreetingTwin::enabled, 0, "Busy", 2, "TimeExpires", kPast, Variant("1994-03-04 00:00:00"),
+         Variant::null(), kPast, "(NULL)", "1/2/1993", true},
+        {"enabled, ignored by a trigger", &GreetingTwin::enabled, 0, "Busy", 2, "TimeExpires", kPast, std::nullopt, Variant::null(),
+         kPast, "(NULL)", "1/2/1993", true},
+        {"allow input, changed elsewhere", &GreetingTwin::allowInput, 1, "Standard", 0, "IgnoreDigits", qint64(1),
+         Variant(qint64(2)), qint64(0), qint64(1), " 0", " 1", false},
+        {"allow input, ignored by a trigger", &GreetingTwin::allowInput, 1, "Standard", 0, "IgnoreDigits", qint64(1), std::nullopt,
+         qint64(0), qint64(1), " 0", " 1", false},
+    };
+    activate();
+    for (const GreetingTwin& t : kGreetingTwins) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(t.what) + ", " + c.what);
+            auto name = [&](const char* control) { return QString("%1_%2").arg(control).arg(c.index); };
+            const QString box = name(t.*c.box);
+            const QStringList followers = {name(t.afterGreeting), name(t.changeAfterGreeting), name(t.allowInput), name(t.repeat),
+                                           name(t.source)};
+            setGreeting(t.owner, "Standard", "TimeExpires = NULL");
+            setGreeting(t.owner, c.greeting, QString(c.column) + " = ?", {c.shown});
+            show(t.owner, t.nodeType);
+            control<QTabWidget>(t.pageTabs)->setCurrentIndex(2);
+            control<QTabWidget>(t.greetingTabs)->setCurrentIndex(c.index);
+            if (c.elsewhere)
+                setGreeting(t.owner, c.greeting, QString(c.column) + " = ?", {*c.elsewhere});
+            else
+                f.site.exec("CREATE TRIGGER Swallow BEFORE UPDATE ON MessagingRule BEGIN SELECT RAISE(IGNORE); END");
+            const int lines = updateLines().size();
+            f.prompts.messages.clear();
+
+            clickWithMouse(box);
+            EXPECT_EQ(f.prompts.messages, QStringList{t.refusals[c.refusal] + rowChanged});
+            EXPECT_EQ(greetingColumn(t.owner, c.greeting, c.column), c.elsewhere.value_or(c.shown));
+            EXPECT_EQ(newLines(lines), QStringList());
+            EXPECT_EQ(shown(box), "[ ]");
+            if (c.switches)
+                expectEnabled(followers, false);
+            if (!c.elsewhere)
+                f.site.exec("DROP TRIGGER Swallow");
+            f.prompts.messages.clear();
+
+            clickWithMouse(box);
+            EXPECT_EQ(shown(box), "[x]");
+            EXPECT_EQ(greetingColumn(t.owner, c.greeting, c.column), c.ticked);
+            EXPECT_EQ(newLines(lines), QStringList{logLine("MessagingRule", c.greeting, t.owner, c.column, c.tickedLog)});
+            if (c.switches)
+                expectEnabled(followers, true);
+
+            clickWithMouse(box);
+            EXPECT_EQ(shown(box), "[ ]");
+            EXPECT_EQ(greetingColumn(t.owner, c.greeting, c.column), c.cleared);
+            EXPECT_EQ(newLines(lines), QStringList({logLine("MessagingRule", c.greeting, t.owner, c.column, c.tickedLog),
+                                                    logLine("MessagingRule", c.greeting, t.owner, c.column, c.clearedLog)}));
+            if (c.switches)
+                expectEnabled(followers, false);
+            EXPECT_EQ(f.prompts.messages, QStringList());
+        }
     }
 }
 

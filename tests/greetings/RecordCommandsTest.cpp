@@ -418,4 +418,37 @@ TEST_F(RecordCommandsTest, OnlyTheCallHandlersControlRecordsInPlace)
         EXPECT_EQ(control<SonotropeCtrl>(names[i])->recordingAllowed(), i == 0) << names[i];
 }
 
+// Another program named another file for the greeting and a search read it: a recording made in
+// place goes into that file and the page now shows it, so the next recording through the button,
+// which names the same file, is no conflict.
+TEST_F(RecordCommandsTest, AfterARecordingInPlaceIntoAFileNamedElsewhereTheButtonsRecordingIsWritten)
+{
+    const QString renamed = "mr_salesch_Busy_2.wav";
+    const QString file = f.site.streamFilesPath() + renamed;
+    writeWavFile(file, oldSound);
+    setGreeting("salesch", "Busy", "StreamPath = ?", {renamed});
+    f.searchSubscribersAndCancel();
+    activate();
+
+    const WavData inPlace = toneWav(400, 200, WavFormat{8000, 1, 16});
+    f.audioDevices.at(0)->capture = inPlace.samples;
+    player->findChild<QToolButton*>("recordButton")->click();
+    player->findChild<QToolButton*>("stopButton")->click();
+    player->findChild<QToolButton*>("playButton")->setFocus(Qt::OtherFocusReason);
+    control("chkHandlerGreetingEnabled_2")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(readWavFile(file).samples, inPlace.samples);
+    EXPECT_EQ(shown("txtHandlerGreetingStreamPath_2"), f.state->StreamFilesPath + renamed);
+
+    const int before = updateLines().size();
+    recordWith([&](frmRecordFile& window) {
+        EXPECT_EQ(window.strRecordOverFileName, file);
+        recordTake(window);
+        save(window);
+    });
+    EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(readWavFile(file).samples, take.samples);
+    EXPECT_EQ(greetingColumn("salesch", "Busy", "StreamPath").toText(), renamed);
+    EXPECT_EQ(updateLines().mid(before), QStringList{logLine("MessagingRule", "Busy", "salesch", "StreamPath", renamed)});
+}
+
 } // namespace

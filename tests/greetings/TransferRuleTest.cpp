@@ -523,4 +523,71 @@ TEST_F(TransferRuleTest, ABoxShownInAgreementWithAChangeMadeElsewhereIsNoConflic
     }
 }
 
+// A click refused because another program changed the rule, or because its trigger ignored the
+// save, leaves the controls showing what is stored; each next click is then saved as the first
+// one would have been.
+TEST_F(TransferRuleTest, AfterARefusedClickEachNextClickIsSaved)
+{
+    Twin offHours = kHandler;
+    offHours.rule = "Off Hours";
+    offHours.index = 1;
+    const QString rule = "Action = 1, TransferType = 1, TransferRings = 4, Extension = '2100', TimeExpires = ";
+    const struct {
+        const char* what;
+        const Twin* twin;
+        QString before;
+        const char* elsewhere; // else a trigger ignores the save
+        const char* Twin::*clicked;
+        const char* Twin::*clickedLast; // the third click; else the enabled box
+        QString refused, second, third; // the rule as stored after each click
+    } cases[] = {
+        {"enabled box, changed elsewhere", &offHours, rule + "'1993-01-02 00:00:00'", "TimeExpires = '1994-03-04 00:00:00'",
+         nullptr, nullptr, "1|1|4|2100|1994-03-04 00:00:00", "1|1|4|2100|<null>", "1|1|4|2100|1993-01-02 00:00:00"},
+        {"enabled box, ignored by a trigger", &offHours, rule + "'1993-01-02 00:00:00'", nullptr, nullptr, nullptr,
+         "1|1|4|2100|1993-01-02 00:00:00", "1|1|4|2100|<null>", "1|1|4|2100|1993-01-02 00:00:00"},
+        {"options, changed elsewhere", &kHandler, rule + "NULL", "Extension = '2200'", &Twin::greeting, &Twin::attempt,
+         "1|1|4|2200|<null>", "0|1|4|2200|<null>", "1|1|4|2200|<null>"},
+        {"options, changed elsewhere", &kSubscriber, rule + "NULL", "Extension = '2200'", &Twin::greeting, &Twin::attempt,
+         "1|1|4|2200|<null>", "0|1|4|2200|<null>", "1|1|4|2200|<null>"},
+        {"options, ignored by a trigger", &kSubscriber, rule + "NULL", nullptr, &Twin::greeting, &Twin::attempt,
+         "1|1|4|2100|<null>", "0|1|4|2100|<null>", "1|1|4|2100|<null>"},
+    };
+    for (const auto& c : cases) {
+        const Twin& t = *c.twin;
+        SCOPED_TRACE(std::string(t.what) + ", " + c.what);
+        auto clicked = [&](const char* Twin::*option) {
+            return option ? name(t, t.*option) : name("chkHandlerTransferEnabled", t.index);
+        };
+        setRule(t.owner, t.rule, c.before);
+        showTwin(t);
+        if (c.elsewhere)
+            setRule(t.owner, t.rule, c.elsewhere);
+        else
+            f.site.exec("CREATE TRIGGER Swallow BEFORE UPDATE ON ContactRule BEGIN SELECT RAISE(IGNORE); END");
+        const int lines = updateLines().size();
+        const int linesOfASave = t.index < 0 ? 4 : 5;
+        f.prompts.messages.clear();
+
+        clickWithMouse(clicked(c.clicked));
+        EXPECT_EQ(f.prompts.messages, QStringList{t.saveError + kRowChanged});
+        EXPECT_EQ(stored(t.owner, t.rule), c.refused);
+        EXPECT_EQ(updateLines().mid(lines), QStringList());
+        if (!c.clicked)
+            EXPECT_EQ(shown(clicked(nullptr)), "[ ]");
+        else
+            expectShown({{name(t, t.attempt), "(o)"}, {name(t, t.greeting), "( )"}});
+        if (!c.elsewhere)
+            f.site.exec("DROP TRIGGER Swallow");
+        f.prompts.messages.clear();
+
+        clickWithMouse(clicked(c.clicked));
+        EXPECT_EQ(stored(t.owner, t.rule), c.second);
+        EXPECT_EQ(updateLines().size(), lines + linesOfASave);
+        clickWithMouse(clicked(c.clickedLast));
+        EXPECT_EQ(stored(t.owner, t.rule), c.third);
+        EXPECT_EQ(updateLines().size(), lines + 2 * linesOfASave);
+        EXPECT_EQ(f.prompts.messages, QStringList());
+    }
+}
+
 } // namespace
