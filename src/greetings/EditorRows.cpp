@@ -58,7 +58,7 @@ void findTransferRule(RecordsetCache& cache, const QString& handlerId, int index
 
 } // namespace EditorRows
 
-void EditorRows::showsStored(Recordset& rs, const QString& column)
+void EditorRows::markStoredAsShown(Recordset& rs, const QString& column)
 {
     runStepSilently([&] { rs.markShown({column}); });
 }

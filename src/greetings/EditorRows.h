@@ -22,9 +22,9 @@ void findGreetingById(RecordsetCache& cache, const QString& handlerId, const QSt
 void findTransferRule(RecordsetCache& cache, const QString& handlerId, int index);
 
 // A control that agrees with its column's stored value (clicked or typed into agreement with what
-// another program stored) now shows that value, which is what the next write of the column is
-// checked against. Never fails.
-void showsStored(Recordset& rs, const QString& column);
+// another program stored) is marked as showing that value, which is what the next write of the
+// column is checked against. It sets no control. Never fails.
+void markStoredAsShown(Recordset& rs, const QString& column);
 
 // The text that the switched-off date is written as.
 inline const QString SwitchedOff = QStringLiteral("1/2/93");

@@ -155,7 +155,7 @@ void GreetingSettings::enabledClick(const Page& page, int index)
         }))
         return;
     if (storedOn == on) {
-        EditorRows::showsStored(rules, QStringLiteral("TimeExpires"));
+        EditorRows::markStoredAsShown(rules, QStringLiteral("TimeExpires"));
         return;
     }
     if (!writeRow(m_state.prompts, errors, rules, [&] {
@@ -187,7 +187,7 @@ void GreetingSettings::allowInputClick(const Page& page, int index)
         return;
     const bool allow = ticked(c.allowInput);
     if (allow != ignored) {
-        EditorRows::showsStored(rules, QStringLiteral("IgnoreDigits"));
+        EditorRows::markStoredAsShown(rules, QStringLiteral("IgnoreDigits"));
         return;
     }
     if (!writeRow(m_state.prompts, errors, rules, [&] { rules.setField(QStringLiteral("IgnoreDigits"), allow ? 0 : 1); })) {
@@ -229,7 +229,7 @@ void GreetingSettings::listValidate(const Page& page, int index, ListColumn colu
         return;
     runStepSilently([&] {
         if (holdsCode(rules.field(name), position))
-            EditorRows::showsStored(rules, name);
+            EditorRows::markStoredAsShown(rules, name);
     });
     if (!writeRow(m_state.prompts, errors, rules, [&] { rules.setField(name, position); })) {
         // The list goes back to what is stored; a code it lacks shows as no entry.

@@ -125,11 +125,11 @@ void TransferRuleHandlers::enabledClick(const ShownTransferRule& shown)
         if (!checked)
             m_save.save(shown);
         else
-            EditorRows::showsStored(rule, QStringLiteral("TimeExpires"));
+            EditorRows::markStoredAsShown(rule, QStringLiteral("TimeExpires"));
         return;
     }
     if (!checked)
-        EditorRows::showsStored(rule, QStringLiteral("TimeExpires"));
+        EditorRows::markStoredAsShown(rule, QStringLiteral("TimeExpires"));
     if (!checked || expires.toDate() >= now)
         return;
     // Switched on without a number to ring: the rule sends callers to the greeting; without
@@ -160,7 +160,7 @@ void TransferRuleHandlers::attemptRingPhoneClick(const ShownTransferRule& shown)
         }))
         return;
     if (ringsPhone) {
-        EditorRows::showsStored(m_state.cache.rsContactRule, QStringLiteral("Action"));
+        EditorRows::markStoredAsShown(m_state.cache.rsContactRule, QStringLiteral("Action"));
         return;
     }
     if (showsTransferType(c, TransferType::Supervised) && c.ringsToWait->text().isEmpty())
@@ -195,7 +195,7 @@ void TransferRuleHandlers::sendToGreetingClick(const ShownTransferRule& shown)
     if (!toGreeting)
         m_save.save(shown);
     else
-        EditorRows::showsStored(m_state.cache.rsContactRule, QStringLiteral("Action"));
+        EditorRows::markStoredAsShown(m_state.cache.rsContactRule, QStringLiteral("Action"));
 }
 
 void TransferRuleHandlers::transferTypeClick(const ShownTransferRule& shown)
@@ -222,11 +222,11 @@ void TransferRuleHandlers::transferTypeClick(const ShownTransferRule& shown)
         if (!holdsCode(type, TransferType::Release))
             m_save.save(shown);
         else
-            EditorRows::showsStored(rule, QStringLiteral("TransferType"));
+            EditorRows::markStoredAsShown(rule, QStringLiteral("TransferType"));
         return;
     }
     if (holdsCode(type, TransferType::Supervised)) {
-        EditorRows::showsStored(rule, QStringLiteral("TransferType"));
+        EditorRows::markStoredAsShown(rule, QStringLiteral("TransferType"));
         return;
     }
     if (c.ringsToWait->text().isEmpty())

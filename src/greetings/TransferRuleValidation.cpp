@@ -73,7 +73,7 @@ void TransferRuleValidation::ringsValidate(const ShownTransferRule& shown, bool&
             const Variant stored = rule.field(QStringLiteral("TransferRings"));
             const bool agrees = holdsCode(stored, box->text().trimmed().toDouble());
             if (agrees)
-                EditorRows::showsStored(rule, QStringLiteral("TransferRings"));
+                EditorRows::markStoredAsShown(rule, QStringLiteral("TransferRings"));
             // Rings count only for a supervised transfer that rings the phone; a Null is never
             // taken for a difference (the rule's next save writes the box).
             differs = !holdsCode(rule.field(QStringLiteral("Action")), TransferAction::SendToGreeting)
@@ -123,7 +123,7 @@ void TransferRuleValidation::transferStringValidate(const ShownTransferRule& sho
             const Variant stored = rule.field(QStringLiteral("Extension"));
             const bool agrees = !stored.isNull() && stored.toText().compare(box->text(), Qt::CaseInsensitive) == 0;
             if (agrees)
-                EditorRows::showsStored(rule, QStringLiteral("Extension"));
+                EditorRows::markStoredAsShown(rule, QStringLiteral("Extension"));
             differs =
                 !holdsCode(rule.field(QStringLiteral("Action")), TransferAction::SendToGreeting) && !stored.isNull() && !agrees;
         }))

@@ -77,8 +77,8 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
             write = rs.field(kTextName).textOrEmpty().compare(name, Qt::CaseInsensitive) != 0;
         }))
         return;
-    m_objects.showsStored(kind, id, kTextName,
-                          [&](const Variant& stored) { return !write || (!stored.isNull() && stored.toText() == name); });
+    m_objects.markStoredAsShown(kind, id, kTextName,
+                                [&](const Variant& stored) { return !write || (!stored.isNull() && stored.toText() == name); });
     if (write) {
         if (!m_objects.write(kind, id, errors, [&] { rs.setField(kTextName, name); })) {
             // The refusal has read the row again: the name another program stored shows wherever

@@ -199,7 +199,7 @@ void ExtensionEditors::showStored(Kind kind, const QString& id, QLineEdit* box, 
 
 void ExtensionEditors::markStoredShown(Kind kind, const QString& id)
 {
-    m_objects.showsStored(kind, id, kDTMFAccessID);
+    m_objects.markStoredAsShown(kind, id, kDTMFAccessID);
 }
 
 void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)

@@ -158,7 +158,7 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
         return;
     Recordset& rs = m_objects.recordset(page.kind);
     const StepErrors errors(QStringLiteral("Error in ") + procedure + QStringLiteral(": "));
-    m_objects.showsStored(page.kind, id, column, [&](const Variant& stored) {
+    m_objects.markStoredAsShown(page.kind, id, column, [&](const Variant& stored) {
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
     if (!m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {

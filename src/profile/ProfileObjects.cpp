@@ -101,8 +101,8 @@ void ProfileObjects::showStored(Kind kind, const QString& id, const QString& col
     rs.showStored({column}, [&] { put(rs.field(column)); });
 }
 
-void ProfileObjects::showsStored(Kind kind, const QString& id, const QString& column,
-                                 const std::function<bool(const Variant& stored)>& agrees) const
+void ProfileObjects::markStoredAsShown(Kind kind, const QString& id, const QString& column,
+                                       const std::function<bool(const Variant& stored)>& agrees) const
 {
     runStepSilently([&] {
         positionOn(kind, id);
