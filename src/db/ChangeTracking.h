@@ -8,8 +8,9 @@ class SqliteDb;
 
 // Per-table change counters kept by the database itself: triggers add one to a table's counter on
 // every insert, update and delete, whichever connection makes it, as a server's change tracking
-// does, and note the row's key in a journal of the latest row changes. A reader that remembers the counters of the tables it read
-// can tell whether its rows are still the database's without reading them again.
+// does, and note the row's key in a journal of the latest row changes. A reader that remembers
+// the counters of the tables it read can tell whether its rows are still the database's without
+// reading them again.
 namespace ChangeTracking {
 
 // What a set of tables looked like; equal stamps mean none of them changed and the schema did not.
@@ -20,7 +21,8 @@ struct Stamp {
 };
 
 // Adds the counter table, and the counting triggers of every table of the database that are
-// missing or whose text differs from this program's (another program changed them).
+// missing or whose text differs from this program's (another program changed them). Only where a
+// site's schema is made: the program itself never changes a server's schema.
 void install(SqliteDb& db);
 
 // The base tables a statement reads, views seen through; throws when the text does not compile.

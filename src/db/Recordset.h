@@ -125,8 +125,9 @@ public:
 
     void setJoinedColumnWriter(const QString& column, JoinedColumnWriter writer);
 
-    // What the user is shown: a window that has just shown the current row marks it, in the columns it shows (all when none are
-    // named). An update then refuses when the database no longer holds the value shown, whatever was read since.
+    // What the user is shown: a window that has just shown the current row marks it, in the
+    // columns it shows (all when none are named). An update then refuses when the database no
+    // longer holds the value shown, whatever was read since.
     void markShown(const QStringList& columns = {});
     // The same for the row with this key, wherever the recordset stands; nothing when none has it.
     void markShown(const Variant& key, const QStringList& columns);
