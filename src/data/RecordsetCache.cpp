@@ -19,6 +19,13 @@ struct CachedSource {
     const char* writeTarget; // where writes go when the source joins tables
 };
 
+// The index the handlers' join names, as the server's schema makes it: one primary extension
+// for each object.
+const ExpectedIndex kPrimaryExtensions{QStringLiteral("DTMFAccessID_Primary"),
+                                       QStringLiteral("DTMFAccessID"),
+                                       {QStringLiteral("ParentObjectID")},
+                                       QStringLiteral("IsPrimaryID = 1")};
+
 // The sources, in the order they are opened.
 const CachedSource kSources[] = {
     // Each handler's primary extension: its own, or for a subscriber's own handler the
@@ -114,9 +121,9 @@ void RecordsetCache::openAll(const QString& connectionString, QString& step)
         step = sourceText(s);
         if (!connection) {
             connection = m_connections.open(connectionString);
+            connection->db().expectIndex(kPrimaryExtensions);
             bulk.emplace(*connection);
         }
-        step = withIndexesPresent(connection->db(), step);
         rs.open(step, connection, optionsOf(s));
 
         if (&rs == &rsLocation) {
