@@ -173,6 +173,42 @@ TEST(RecordsetCacheIndexes, AnIndexThatTheHandlersJoinNamesIsLeftOutWhereAnother
     }
 }
 
+// A subscriber's primary extension row that another program gave the handlers' type is not shown
+// by the handlers' join; a write of the joined column reaches that row and is judged by the
+// writer's own statements, not by the row read back. One that a trigger ignored is refused.
+TEST_F(RecordsetCacheTest, AJoinedExtensionIsJudgedByItsOwnWriteNotByTheJoinReadBack)
+{
+    const QString farid = site.scalar("SELECT SubscriberObjectID FROM Subscriber WHERE Alias = 'fhaddad'").toText();
+    auto rowsOfFarid = [&] {
+        return site
+            .scalar("SELECT group_concat(DTMFAccessID || ':' || ParentObjectIDType, ',') FROM DTMFAccessID WHERE "
+                    "ParentObjectID = ? AND IsPrimaryID = 1",
+                    {farid})
+            .toText();
+    };
+    site.exec("UPDATE DTMFAccessID SET ParentObjectIDType = 3 WHERE DTMFAccessID = '2006'");
+    ASSERT_TRUE(open());
+    Recordset& rs = cache.rsCallHandler;
+    ASSERT_TRUE(rs.find("Alias", "fhaddad_ch"));
+    EXPECT_TRUE(rs.field("DtmfAccessId").isNull());
+    rs.setField("DtmfAccessId", "2099");
+    EXPECT_NO_THROW(rs.update(Recordset::Unmarked::Expected));
+    EXPECT_EQ(rowsOfFarid(), "2099:3");
+
+    site.exec("CREATE TRIGGER Swallow BEFORE UPDATE ON DTMFAccessID BEGIN SELECT RAISE(IGNORE); END");
+    for (const char* digits : {"2098", "2099"}) {
+        SCOPED_TRACE(digits);
+        rs.setField("DtmfAccessId", digits);
+        try {
+            rs.update(Recordset::Unmarked::Expected);
+            ADD_FAILURE() << "reported as stored";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
+        }
+        EXPECT_EQ(rowsOfFarid(), "2099:3");
+    }
+}
+
 TEST_F(RecordsetCacheTest, ALocalLocationWithoutDomainOpensWithAnEmptyName)
 {
     site.exec("UPDATE Location SET DialingDomainName = NULL WHERE UnDeletable = 1");

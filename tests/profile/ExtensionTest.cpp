@@ -401,4 +401,21 @@ TEST_F(ExtensionTest, AnIndexTheHandlersReadNamesChangedElsewhereWhileTheWindowI
     }
 }
 
+// Another program gave Farid's primary extension row the handlers' type: the handlers' join no
+// longer shows it, and the box is empty. An extension typed in is written to that row, judged by
+// the write itself, not by the join read back; stored, logged and shown without a message.
+TEST_F(ExtensionTest, ASubscribersExtensionThatTheHandlersJoinCannotShowIsStoredWhenTyped)
+{
+    const QString farid = subscriberId("fhaddad");
+    f.site.exec("UPDATE DTMFAccessID SET ParentObjectIDType = 3 WHERE DTMFAccessID = '2006'");
+    showSubscriber("fhaddad");
+    EXPECT_EQ(shown("txtSubscriberProfileExtension"), "");
+    const int lines = updateLines().size();
+    edit("txtSubscriberProfileExtension", "2099", "txtSubscriberProfileAlias");
+    EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(extensionRows(farid), "2099:1:3,5000:0:1");
+    EXPECT_EQ(linesSince(lines), QStringList{line("CallHandler", "fhaddad_ch", "DTMFAccessID", " 2099")});
+    EXPECT_EQ(shown("txtSubscriberProfileExtension"), "2099");
+}
+
 } // namespace
