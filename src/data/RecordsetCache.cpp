@@ -19,6 +19,13 @@ struct CachedSource {
     const char* writeTarget; // where writes go when the source joins tables
 };
 
+// The index the handlers' join names, as the server's schema makes it: one primary extension
+// for each object.
+const ExpectedIndex kPrimaryExtensions{QStringLiteral("DTMFAccessID_Primary"),
+                                       QStringLiteral("DTMFAccessID"),
+                                       {QStringLiteral("ParentObjectID")},
+                                       QStringLiteral("IsPrimaryID = 1")};
+
 // The sources, in the order they are opened.
 const CachedSource kSources[] = {
     // Each handler's primary extension: its own, or for a subscriber's own handler the
@@ -114,9 +121,9 @@ void RecordsetCache::openAll(const QString& connectionString, QString& step)
         step = sourceText(s);
         if (!connection) {
             connection = m_connections.open(connectionString);
+            connection->db().expectIndex(kPrimaryExtensions);
             bulk.emplace(*connection);
         }
-        step = withIndexesPresent(connection->db(), step);
         rs.open(step, connection, optionsOf(s));
 
         if (&rs == &rsLocation) {
@@ -131,9 +138,8 @@ void RecordsetCache::openAll(const QString& connectionString, QString& step)
     }
     rsCallHandler.setJoinedColumnWriter(QStringLiteral("DtmfAccessId"), [](Connection& c, const auto& row, const Variant& digits) {
         if (isFlagSet(row(QStringLiteral("IsPrimary"))))
-            writePrimaryExtension(c, row(QStringLiteral("RecipientObjectID")).toText(), 1, digits);
-        else
-            writePrimaryExtension(c, row(QStringLiteral("CallHandlerObjectID")).toText(), 3, digits);
+            return writePrimaryExtension(c, row(QStringLiteral("RecipientObjectID")).toText(), 1, digits);
+        return writePrimaryExtension(c, row(QStringLiteral("CallHandlerObjectID")).toText(), 3, digits);
     });
 }
 
@@ -283,22 +289,29 @@ void RecordsetCache::CloseDatabaseRecordsets()
         runStepSilently([&] { rs->close(); });
 }
 
-void writePrimaryExtension(Connection& connection, const QString& parentObjectID, int parentObjectType, const Variant& digits)
+bool writePrimaryExtension(Connection& connection, const QString& parentObjectID, int parentObjectType, const Variant& digits)
 {
     SqliteDb& db = connection.db();
     const bool clear = digits.isNull() || digits.isEmpty() || digits.toText().isEmpty();
     if (clear) {
-        db.execute(QStringLiteral("DELETE FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1"), {parentObjectID});
-        return;
+        // Nothing to remove is no extension, as asked; a row left by a trigger that ignored the
+        // delete is not.
+        return db.execute(QStringLiteral("DELETE FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1"), {parentObjectID})
+                   > 0
+               || db.scalar(QStringLiteral("SELECT 1 FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1"),
+                            {parentObjectID})
+                      .isNull();
     }
     const int changed =
         db.execute(QStringLiteral("UPDATE DTMFAccessID SET DTMFAccessID = ? WHERE ParentObjectID = ? AND IsPrimaryID = 1"),
                    {digits.toText(), parentObjectID});
+    if (changed > 0)
+        return true;
     // Only where the object has no primary extension: an update that a trigger ignored leaves the
-    // stored one, and the writer then tells that nothing was stored.
-    if (changed == 0)
-        db.execute(QStringLiteral("INSERT INTO DTMFAccessID (DTMFAccessID, ParentObjectID, ParentObjectIDType, IsPrimaryID) "
-                                  "SELECT ?1, ?2, ?3, 1 WHERE NOT EXISTS "
-                                  "(SELECT 1 FROM DTMFAccessID WHERE ParentObjectID = ?2 AND IsPrimaryID = 1)"),
-                   {digits.toText(), parentObjectID, parentObjectType});
+    // stored one, and nothing was stored.
+    return db.execute(QStringLiteral("INSERT INTO DTMFAccessID (DTMFAccessID, ParentObjectID, ParentObjectIDType, IsPrimaryID) "
+                                     "SELECT ?1, ?2, ?3, 1 WHERE NOT EXISTS "
+                                     "(SELECT 1 FROM DTMFAccessID WHERE ParentObjectID = ?2 AND IsPrimaryID = 1)"),
+                      {digits.toText(), parentObjectID, parentObjectType})
+           > 0;
 }

@@ -54,5 +54,6 @@ private:
 
 // Writes a call handler's primary extension: for a subscriber's own handler the subscriber's
 // primary row (parent the subscriber, type 1), otherwise the handler's (type 3). Null or the
-// empty text removes the row. Used for the joined extension column of the call handlers.
-void writePrimaryExtension(Connection& connection, const QString& parentObjectID, int parentObjectType, const Variant& digits);
+// empty text removes the row. Used for the joined extension column of the call handlers; false
+// when its statements stored nothing (a trigger of another program ignored them).
+bool writePrimaryExtension(Connection& connection, const QString& parentObjectID, int parentObjectType, const Variant& digits);

@@ -168,7 +168,13 @@ void RecordsetWriter::writeJoinedColumns(const WritePlan& plan, const Edit& edit
         return edit.row >= 0 ? m_rows.value(edit.row, c) : Variant::null();
     };
     for (const auto& [column, value] : plan.joined)
-        m_joinedWriters.value(m_rows.column(column).name.toLower())(*m_source.connection(), rowValue, value);
+        if (!m_joinedWriters.value(m_rows.column(column).name.toLower())(*m_source.connection(), rowValue, value))
+            rowCannotBeLocated();
+}
+
+bool RecordsetWriter::isJoined(int column) const
+{
+    return m_joinedWriters.contains(m_rows.column(column).name.toLower());
 }
 
 void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
@@ -199,18 +205,20 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
                     rowCannotBeLocated();
         // A trigger of another program may ignore the change (RAISE(IGNORE)): a write that stored
         // nothing is refused like any row that cannot be located, never reported as stored.
-        bool readBack = !plan.joined.empty();
+        bool readBack = false;
         if (!plan.columns.isEmpty()) {
             QStringList assignments;
             for (const QString& column : std::as_const(plan.columns))
                 assignments << column + QStringLiteral(" = ?");
             plan.values.push_back(key);
+            const qint64 changesBefore = db.totalChanges();
             const int changed = db.execute(
                 QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
                     .arg(quoteIdentifier(target), assignments.join(QStringLiteral(", ")), quoteIdentifier(m_source.keyColumn())),
                 plan.values);
             if (changed == 0) {
-                if (!isView(db, target))
+                // SQLite counts a view's rows changed by its triggers only in the connection's total.
+                if (!isView(db, target) || db.totalChanges() == changesBefore)
                     rowCannotBeLocated();
                 readBack = true;
             }
@@ -271,14 +279,6 @@ void RecordsetWriter::insertRow(Edit& edit)
                    .isNull()))
         rowCannotBeLocated();
     writeJoinedColumns(plan, edit);
-    if (!plan.joined.empty()) {
-        std::vector<int> joined;
-        for (const auto& [column, value] : plan.joined)
-            joined.push_back(column);
-        const std::optional<bool> holds = holdsWritten(key, joined, edit);
-        if (holds && !*holds)
-            rowCannotBeLocated();
-    }
     savepoint.release();
 
     // The new row joins the end of the rows, visible whatever the filter, until the next requery.
@@ -374,7 +374,7 @@ void RecordsetWriter::requireStored(const Edit& edit, const Variant& key, const 
         return;
     std::vector<int> unchanged;
     for (int c = 0; c < m_rows.columnCount(); ++c)
-        if (edit.values[size_t(c)] && after[size_t(c)] == before[size_t(c)])
+        if (edit.values[size_t(c)] && !isJoined(c) && after[size_t(c)] == before[size_t(c)])
             unchanged.push_back(c);
     // A column that reads back as before was left alone, which is right only when it already held the value.
     if (unchanged.empty())

@@ -35,14 +35,18 @@ inline constexpr char kUnmarkedCheck[] = "An update is checked against the value
 // it. Rows are found in the target by the key column. Updates are optimistic: the columns
 // written must still hold what the user was shown of them (RecordsetShown), or, where no window
 // marked that, what was read. A write that changed nothing (a trigger of another program ignored
-// it) is refused the same way, never reported as stored.
+// it) is refused the same way, never reported as stored, even where the value written is the one
+// stored: a table's write by the rows SQLite counts as the statement's, a view's by the rows its
+// triggers changed, a joined column's by its writer's statements.
 class RecordsetWriter {
 public:
     // Writes a column that the write target does not hold (a joined column) for the current row.
     // Runs inside the update's savepoint; `row` reads the row's values after the change. A column
-    // with a writer always goes through it, on update and on insert alike.
+    // with a writer always goes through it, on update and on insert alike. Returns whether its own
+    // statements stored the value, as their change counts tell: the source may not show the row it
+    // wrote, so the write is judged by the writer, not by the row read back.
     using JoinedColumnWriter =
-        std::function<void(Connection&, const std::function<Variant(const QString&)>& row, const Variant& value)>;
+        std::function<bool(Connection&, const std::function<Variant(const QString&)>& row, const Variant& value)>;
 
     RecordsetWriter(const RecordsetSource& source, RecordsetRows& rows, RecordsetIndexes& indexes, RecordsetView& view,
                     RecordsetFreshness& freshness, RecordsetShown& shown);
@@ -82,18 +86,20 @@ private:
     void requireKeyColumn() const;
     Edit newEdit(int row) const;
     WritePlan planWrite(const Edit& edit, const QString& target) const;
+    // Raises the refusal when a writer stored nothing.
     void writeJoinedColumns(const WritePlan& plan, const Edit& edit);
     void insertRow(Edit& edit);
     void updateRow(const Edit& edit, Unmarked unmarked);
     bool changesRowOrder(const Edit& edit) const;
-    // Where SQLite cannot count the rows a write changed (a view's triggers, a joined column's
-    // writer), the row read back inside the write tells: every written column must have changed
-    // or hold the value written. Raises the refusal otherwise.
+    // A view's triggers changed rows, but perhaps not all it was asked to: the row read back inside
+    // the write tells, every column written through the view must have changed or hold the value
+    // written. Raises the refusal otherwise.
     void requireStored(const Edit& edit, const Variant& key, const std::vector<Variant>& before,
                        const std::vector<Variant>& after) const;
     // Whether the row with the key holds the edit's values in the columns; nothing when the
     // source does not show the row.
     std::optional<bool> holdsWritten(const Variant& key, const std::vector<int>& columns, const Edit& edit) const;
+    bool isJoined(int column) const;
     // `readBack`: the row as read inside the write, when it was.
     void refreshWrittenRow(int row, const Variant& key, const Edit& edit, std::optional<std::vector<Variant>> readBack = {});
     void resyncRow(int row, const Variant& key);

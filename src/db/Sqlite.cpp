@@ -115,27 +115,112 @@ bool SqliteDb::noteOnce(const QString& note)
     return true;
 }
 
-QString withIndexesPresent(SqliteDb& db, const QString& sql)
+namespace {
+
+const QRegularExpression& indexClause()
 {
     static const QRegularExpression clause(QStringLiteral("\\bINDEXED\\s+BY\\s+(\\w+)\\s*"),
                                            QRegularExpression::CaseInsensitiveOption);
+    return clause;
+}
+
+bool namesIndex(const QString& sql)
+{
+    return sql.contains(QLatin1String("INDEXED"), Qt::CaseInsensitive) && indexClause().match(sql).hasMatch();
+}
+
+// A condition as compared: without blanks, quotes or letter case.
+QString conditionKey(QString condition)
+{
+    static const QRegularExpression ignored(QStringLiteral("[\\s\"`\\[\\]]"));
+    return condition.remove(ignored).toLower();
+}
+
+// What the planner refuses when an index it was told to use cannot serve the statement.
+bool isPlanRefusal(const QString& message)
+{
+    return message.startsWith(QLatin1String("no such index:")) || message == QLatin1String("no query solution");
+}
+
+} // namespace
+
+void SqliteDb::expectIndex(const ExpectedIndex& index)
+{
+    m_expectedIndexes.insert(index.name.toLower(), index);
+    m_indexLooks.remove(index.name.toLower());
+}
+
+SqliteDb::IndexState SqliteDb::indexState(const QString& name)
+{
+    const QString lower = name.toLower();
+    // Another program may drop or make the index at any moment; the schema version says whether
+    // the last look still holds.
+    const qint64 version = scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
+    if (const auto look = m_indexLooks.constFind(lower); look != m_indexLooks.cend() && look->schemaVersion == version)
+        return look->state;
+    const IndexState state = [&] {
+        Statement st(*this, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND name = ?1 "
+                                           "COLLATE NOCASE"));
+        st.bind(1, name);
+        if (!st.step())
+            return IndexState::Missing;
+        const auto expected = m_expectedIndexes.constFind(lower);
+        if (expected == m_expectedIndexes.cend())
+            return IndexState::Usable;
+        const QString stored = st.column(0).toText();
+        const QString table = st.column(1).toText();
+        const QString sql = st.column(2).toText();
+        if (table.compare(expected->table, Qt::CaseInsensitive) != 0)
+            return IndexState::Foreign;
+        static const QRegularExpression partial(QStringLiteral("\\)\\s*WHERE\\s+(.*)$"),
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch where = partial.match(sql);
+        if (conditionKey(where.hasMatch() ? where.captured(1) : QString()) != conditionKey(expected->where))
+            return IndexState::Foreign;
+        // Each column as the table compares it: an index in another collation serves no look-up.
+        Statement columns(*this, QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno"));
+        columns.bind(1, stored);
+        for (const QString& column : expected->columns) {
+            if (!columns.step() || columns.column(0).toText().compare(column, Qt::CaseInsensitive) != 0)
+                return IndexState::Foreign;
+            const char* collation = nullptr;
+            if (sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
+                                              &collation, nullptr, nullptr, nullptr)
+                    != SQLITE_OK
+                || columns.column(1).toText().compare(QString::fromUtf8(collation ? collation : "BINARY"), Qt::CaseInsensitive)
+                       != 0)
+                return IndexState::Foreign;
+        }
+        return columns.step() ? IndexState::Foreign : IndexState::Usable;
+    }();
+    m_indexLooks.insert(lower, {version, state});
+    return state;
+}
+
+QString SqliteDb::withUsableIndexes(const QString& sql)
+{
+    if (!namesIndex(sql))
+        return sql;
     QString text = sql;
-    QRegularExpressionMatchIterator found = clause.globalMatch(sql);
-    QList<QRegularExpressionMatch> missing;
+    QList<QRegularExpressionMatch> unusable;
+    QRegularExpressionMatchIterator found = indexClause().globalMatch(sql);
     while (found.hasNext()) {
         const QRegularExpressionMatch m = found.next();
-        if (db.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?1 COLLATE NOCASE"),
-                      {m.captured(1)})
-                .isNull())
-            missing.prepend(m);
-    }
-    for (const QRegularExpressionMatch& m : std::as_const(missing)) {
-        text.remove(m.capturedStart(), m.capturedLength());
+        const IndexState state = indexState(m.captured(1));
+        if (state == IndexState::Usable)
+            continue;
+        unusable.prepend(m);
         const QString note =
-            QStringLiteral("The index %1 is missing: the statements that name it are planned without it").arg(m.captured(1));
-        if (db.noteOnce(note))
+            state == IndexState::Missing
+                ? QStringLiteral("The index %1 is missing: the statements that name it are planned without it").arg(m.captured(1))
+                : QStringLiteral("The index %1 is not the one the statements that name it expect: they are planned without it")
+                      .arg(m.captured(1));
+        if (noteOnce(note))
             qCWarning(lcDatabase).noquote() << note;
     }
+    for (const QRegularExpressionMatch& m : std::as_const(unusable))
+        text.remove(m.capturedStart(), m.capturedLength());
     return text;
 }
 
@@ -167,6 +252,45 @@ QString SqliteDb::lastError() const
 Statement::Statement(SqliteDb& db, const QString& sql)
     : m_db(db)
 {
+    if (!namesIndex(sql)) {
+        prepare(sql);
+        return;
+    }
+    // Resolved now, not when the text was written: another program may drop or change an index
+    // while the program runs.
+    const QString text = db.withUsableIndexes(sql);
+    if (!namesIndex(text)) {
+        prepare(text);
+        return;
+    }
+    m_indexedText = text;
+    try {
+        prepare(text);
+    } catch (const DatabaseError& e) {
+        // Changed again between the look and the prepare, or an index the planner cannot use here.
+        if (!isPlanRefusal(e.description()))
+            throw;
+        prepareWithoutIndexes(e.description());
+    }
+}
+
+void Statement::prepareWithoutIndexes(const QString& cause)
+{
+    const QString note = QStringLiteral("A statement that names an index is planned without it: %1").arg(cause);
+    if (m_db.noteOnce(note))
+        qCWarning(lcDatabase).noquote() << note;
+    sqlite3_finalize(m_stmt);
+    m_stmt = nullptr;
+    prepare(QString(m_indexedText).remove(indexClause()));
+    m_indexedText.clear();
+    for (size_t i = 0; i < m_bound.size(); ++i)
+        bind(int(i + 1), m_bound[i]);
+    m_bound.clear();
+}
+
+void Statement::prepare(const QString& sql)
+{
+    SqliteDb& db = m_db;
     const QByteArray text = sql.toUtf8();
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(db.handle(), text.constData(), static_cast<int>(text.size()), &m_stmt, &tail) != SQLITE_OK)
@@ -197,6 +321,11 @@ Statement::~Statement()
 
 void Statement::bind(int index, const Variant& value)
 {
+    if (!m_indexedText.isEmpty() && index > 0) {
+        if (m_bound.size() < size_t(index))
+            m_bound.resize(size_t(index));
+        m_bound[size_t(index - 1)] = value;
+    }
     int rc = SQLITE_OK;
     switch (value.type()) {
     case Variant::Type::Empty:
@@ -242,10 +371,17 @@ void Statement::bindAll(const std::vector<Variant>& values)
 bool Statement::step()
 {
     const int rc = sqlite3_step(m_stmt);
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
+    if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+        m_stepped = true;
+        return rc == SQLITE_ROW;
+    }
+    // SQLite prepares the text again at the first step when another program changed the schema
+    // since: an index it named may be gone by then.
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db.handle()));
+    if (!m_stepped && !m_indexedText.isEmpty() && isPlanRefusal(message)) {
+        prepareWithoutIndexes(message);
+        return step();
+    }
     fail(m_db.handle());
 }
 
@@ -253,6 +389,7 @@ void Statement::reset()
 {
     sqlite3_reset(m_stmt);
     sqlite3_clear_bindings(m_stmt);
+    m_bound.clear();
 }
 
 int Statement::columnCount() const

@@ -3,9 +3,11 @@
 #include "runtime/RuntimeError.h"
 #include "runtime/Variant.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -38,6 +40,15 @@ QString databaseCause(const RuntimeError& error);
 // An identifier pasted into SQL text: quoted, inner quotes doubled.
 QString quoteIdentifier(const QString& name);
 
+// An index that the program's own statements name to fix their plan (INDEXED BY), as they expect
+// it: on this table, by these columns in this order, with this partial condition (empty: none).
+struct ExpectedIndex {
+    QString name;
+    QString table;
+    QStringList columns;
+    QString where;
+};
+
 // Thin RAII over the SQLite C API. Every failure throws DatabaseError with the provider's
 // catch-all number and SQLite's own message, which is what the program shows as description.
 class SqliteDb {
@@ -68,17 +79,29 @@ public:
     // goes to the log once.
     bool noteOnce(const QString& note);
 
+    // Statements on this connection that name the index use it only where it is as expected.
+    void expectIndex(const ExpectedIndex& index);
+    // The text as this database can run it now: a clause naming an index that another program
+    // dropped, or made again otherwise than expected, is left out, so that the plan is the
+    // planner's (slower, perhaps) rather than the statement refused or planned through a foreign
+    // index. Every statement is prepared from it; the database log says so once for each
+    // connection.
+    QString withUsableIndexes(const QString& sql);
+
 private:
+    enum class IndexState { Usable, Missing, Foreign };
+    IndexState indexState(const QString& name);
+
     sqlite3* m_db = nullptr;
     QString m_path;
     QSet<QString> m_notes;
+    QHash<QString, ExpectedIndex> m_expectedIndexes; // by lower-case name
+    struct IndexLook {
+        qint64 schemaVersion;
+        IndexState state;
+    };
+    QHash<QString, IndexLook> m_indexLooks; // by lower-case name, as of a schema version
 };
-
-// A text of the program's own that names indexes to fix its plan (INDEXED BY), as this database
-// can run it: a clause whose index another program dropped is left out, so that the plan is the
-// planner's again (slower, perhaps) rather than the statement refused; the database log says so
-// once for each connection.
-QString withIndexesPresent(SqliteDb& db, const QString& sql);
 
 class Statement {
 public:
@@ -100,8 +123,17 @@ public:
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
+    void prepare(const QString& sql);
+    // Once, for a text that names an index: planned without the clauses.
+    void prepareWithoutIndexes(const QString& cause);
+
     SqliteDb& m_db;
     sqlite3_stmt* m_stmt = nullptr;
+    // For a text that names an index: as prepared, and the values bound, so that it can be
+    // prepared again without the index where another program drops it before the first step.
+    QString m_indexedText;
+    std::vector<Variant> m_bound;
+    bool m_stepped = false;
 };
 
 // Savepoints nest, so a write inside a caller's transaction needs no special case.

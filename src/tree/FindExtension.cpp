@@ -58,6 +58,11 @@ QString FindExtension::query()
            + location;
 }
 
+ExpectedIndex FindExtension::digitsIndex()
+{
+    return {QStringLiteral("DTMFAccessID_Digits"), QStringLiteral("DTMFAccessID"), {QStringLiteral("DTMFAccessID")}, {}};
+}
+
 void FindExtension::mnuFindExtension_Click()
 {
     UserPrompts& prompts = m_state.prompts;
@@ -77,7 +82,8 @@ void FindExtension::mnuFindExtension_Click()
     // Without a result there is nothing to report; the error said why.
     if (!runStep(prompts, errors, [&] {
             const auto connection = m_state.connections.open(m_state.ConnectionString);
-            found = runQuery(connection->db(), withIndexesPresent(connection->db(), query()), {extension});
+            connection->db().expectIndex(digitsIndex());
+            found = runQuery(connection->db(), query(), {extension});
         }))
         return;
     if (found.rows.empty()) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/Sqlite.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,6 +21,8 @@ public:
 
     // The search, with the extension bound as ?1: every object of the dialing domain that uses it.
     static QString query();
+    // The index the search names, as the server's schema makes it.
+    static ExpectedIndex digitsIndex();
 
 private:
     SharedState& m_state;

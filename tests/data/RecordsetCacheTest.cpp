@@ -87,16 +87,126 @@ TEST_F(RecordsetCacheTest, OpensAllThirteenOnOneConnectionAndFindsTheDialingDoma
     EXPECT_EQ(cache.rsCallHandler.field("DTMFACCESSID").toText(), "2001");
 }
 
-// The handlers' join names the index of primary extensions to fix its plan; where another program
-// dropped it, the join runs without it rather than the cache not opening at all.
-TEST_F(RecordsetCacheTest, AnIndexThatTheHandlersJoinNamesIsLeftOutWhereAnotherProgramDroppedIt)
+// The handlers' join names the index of primary extensions to fix its plan. Another program may
+// drop it, rebuild the table without it or make an index of that name otherwise, before the cache
+// opens or while it is open: the join then runs without it, reads what the other program changed,
+// writes, and the log names the index once.
+TEST(RecordsetCacheIndexes, AnIndexThatTheHandlersJoinNamesIsLeftOutWhereAnotherProgramChangedIt)
 {
-    site.exec("DROP INDEX DTMFAccessID_Primary");
-    DatabaseLog log;
+    const QString missing = "The index DTMFAccessID_Primary is missing: the statements that name it are planned without it";
+    const QString foreign =
+        "The index DTMFAccessID_Primary is not the one the statements that name it expect: they are planned without it";
+    auto made = [](const char* definition) {
+        return [definition](SqliteDb& db) {
+            db.exec("DROP INDEX DTMFAccessID_Primary");
+            db.exec(QString("CREATE INDEX DTMFAccessID_Primary ON ") + definition);
+        };
+    };
+    const struct {
+        const char* what;
+        std::function<void(SqliteDb&)> change;
+        QString note;
+    } changes[] = {
+        {"dropped", [](SqliteDb& db) { db.exec("DROP INDEX DTMFAccessID_Primary"); }, missing},
+        {"the table rebuilt without it", [](SqliteDb& db) { rebuildTable(db, "DTMFAccessID", false); }, missing},
+        {"made on another table", made("CallHandler(CallHandlerObjectID)"), foreign},
+        {"made on another column", made("DTMFAccessID(DTMFAccessID) WHERE IsPrimaryID = 1"), foreign},
+        {"made without its condition", made("DTMFAccessID(ParentObjectID)"), foreign},
+        {"made with another condition", made("DTMFAccessID(ParentObjectID) WHERE IsPrimaryID = 0"), foreign},
+        {"made in another collation", made("DTMFAccessID(ParentObjectID COLLATE BINARY) WHERE IsPrimaryID = 1"), foreign},
+        {"made again as the schema makes it, written otherwise",
+         [](SqliteDb& db) {
+             db.exec("DROP INDEX DTMFAccessID_Primary");
+             db.exec("create unique index dtmfaccessid_primary on DtmfAccessId (\"ParentObjectId\") where IsPrimaryId=1");
+         },
+         ""},
+    };
+    for (const bool whileOpen : {false, true}) {
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.what) + (whileOpen ? ", while the cache is open" : ", before it opens"));
+            FixtureSite site;
+            ConnectionFactory connections(site.rootPath(), registerServerFunctions);
+            RecordsetCache cache(connections);
+            auto change = [&] {
+                SqliteDb db(site.databasePath(), SqliteDb::Mode::ReadWrite);
+                c.change(db);
+                db.exec("UPDATE CallHandler SET TextName = 'Sales Floor' WHERE Alias = 'salesch'");
+            };
+            if (!whileOpen)
+                change();
+            DatabaseLog log;
+            ASSERT_TRUE(cache.OpenDatabaseRecordsets(ConnectionFactory::connectionStringFor("TESTHOST")));
+            Recordset& rs = cache.rsCallHandler;
+            if (whileOpen) {
+                ASSERT_TRUE(rs.find("Alias", "salesch"));
+                change();
+            }
+            cache.RequeryAllRecordsets();
+            rs.moveFirst();
+            ASSERT_TRUE(rs.find("Alias", "salesch"));
+            EXPECT_EQ(rs.field("TextName").toText(), "Sales Floor");
+            EXPECT_EQ(rs.field("DtmfAccessId").toText(), "120");
+
+            rs.setField("TextName", "Sales Team");
+            rs.setField("DtmfAccessId", "125");
+            EXPECT_NO_THROW(rs.update(Recordset::Unmarked::Expected));
+            EXPECT_EQ(rs.field("DtmfAccessId").toText(), "125");
+            EXPECT_EQ(site.scalar("SELECT TextName || ' ' || DTMFAccessID FROM CallHandler JOIN DTMFAccessID ON "
+                                  "ParentObjectID = CallHandlerObjectID WHERE Alias = 'salesch'")
+                          .toText(),
+                      "Sales Team 125");
+            cache.RequeryAllRecordsets(Recordset::Reading::Everything);
+            EXPECT_TRUE(rs.find("TextName", "Sales Team"));
+
+            SqliteDb& db = rs.activeConnection()->db();
+            const QueryResult plan = runQuery(db, "EXPLAIN QUERY PLAN " + rs.source());
+            const bool usesIt = std::any_of(plan.rows.begin(), plan.rows.end(), [](const auto& step) {
+                return step[3].toText().contains("DTMFAccessID_Primary", Qt::CaseInsensitive);
+            });
+            EXPECT_EQ(usesIt, c.note.isEmpty());
+            QStringList named;
+            for (const QString& line : log.text().split('\n'))
+                if (line.contains("DTMFAccessID_Primary", Qt::CaseInsensitive))
+                    named << line;
+            EXPECT_EQ(named, c.note.isEmpty() ? QStringList() : QStringList{c.note});
+        }
+    }
+}
+
+// A subscriber's primary extension row that another program gave the handlers' type is not shown
+// by the handlers' join; a write of the joined column reaches that row and is judged by the
+// writer's own statements, not by the row read back. One that a trigger ignored is refused.
+TEST_F(RecordsetCacheTest, AJoinedExtensionIsJudgedByItsOwnWriteNotByTheJoinReadBack)
+{
+    const QString farid = site.scalar("SELECT SubscriberObjectID FROM Subscriber WHERE Alias = 'fhaddad'").toText();
+    auto rowsOfFarid = [&] {
+        return site
+            .scalar("SELECT group_concat(DTMFAccessID || ':' || ParentObjectIDType, ',') FROM DTMFAccessID WHERE "
+                    "ParentObjectID = ? AND IsPrimaryID = 1",
+                    {farid})
+            .toText();
+    };
+    site.exec("UPDATE DTMFAccessID SET ParentObjectIDType = 3 WHERE DTMFAccessID = '2006'");
     ASSERT_TRUE(open());
-    ASSERT_TRUE(cache.rsCallHandler.find("Alias", "amoreno_ch"));
-    EXPECT_EQ(cache.rsCallHandler.field("DtmfAccessId").toText(), "2001");
-    EXPECT_EQ(log.text(), "The index DTMFAccessID_Primary is missing: the statements that name it are planned without it");
+    Recordset& rs = cache.rsCallHandler;
+    ASSERT_TRUE(rs.find("Alias", "fhaddad_ch"));
+    EXPECT_TRUE(rs.field("DtmfAccessId").isNull());
+    rs.setField("DtmfAccessId", "2099");
+    EXPECT_NO_THROW(rs.update(Recordset::Unmarked::Expected));
+    EXPECT_EQ(rowsOfFarid(), "2099:3");
+
+    site.exec("CREATE TRIGGER Swallow BEFORE UPDATE ON DTMFAccessID BEGIN SELECT RAISE(IGNORE); END");
+    for (const char* digits : {"2098", "2099"}) {
+        SCOPED_TRACE(digits);
+        rs.setField("DtmfAccessId", digits);
+        try {
+            rs.update(Recordset::Unmarked::Expected);
+            ADD_FAILURE() << "reported as stored";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
+        }
+        EXPECT_EQ(rowsOfFarid(), "2099:3");
+    }
 }
 
 TEST_F(RecordsetCacheTest, ALocalLocationWithoutDomainOpensWithAnEmptyName)
@@ -460,6 +570,7 @@ TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
         const char* statistics;
         std::function<void(SqliteDb&)> leave;
         bool onlyTheJoin;
+        bool primaryIndexAsTheSchemaMakesIt = true; // else the join does without it
     } cases[] = {
         {"as written", [](SqliteDb&) {}, false},
         {"none for the call handlers", [](SqliteDb& db) { db.exec("DELETE FROM sqlite_stat1 WHERE tbl = 'CallHandler'"); }, false},
@@ -470,6 +581,12 @@ TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
              db.exec("UPDATE sqlite_stat1 SET stat = CASE WHEN idx IS NULL THEN '2' ELSE '2 1' END WHERE tbl = 'DTMFAccessID'");
          },
          true},
+        {"as written, the primary extensions' index made by the digits",
+         [](SqliteDb& db) {
+             db.exec("DROP INDEX DTMFAccessID_Primary;"
+                     "CREATE INDEX DTMFAccessID_Primary ON DTMFAccessID(DTMFAccessID) WHERE IsPrimaryID = 1; ANALYZE");
+         },
+         true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statistics);
@@ -501,9 +618,14 @@ TEST(RecordsetCachePlans, EverySourceReadsEachTableOnceWhateverTheStatisticsSay)
 
         const QString join = cache.rsCallHandler.source();
         const QueryResult plan = runQuery(db, "EXPLAIN QUERY PLAN " + join);
-        EXPECT_TRUE(std::any_of(plan.rows.begin(), plan.rows.end(), [](const auto& step) {
-            return step[3].toText().contains("USING INDEX DTMFAccessID_Primary (ParentObjectID=?)");
-        }));
+        EXPECT_EQ(std::any_of(plan.rows.begin(), plan.rows.end(),
+                              [](const auto& step) {
+                                  return step[3].toText().contains("USING INDEX DTMFAccessID_Primary (ParentObjectID=?)");
+                              }),
+                  c.primaryIndexAsTheSchemaMakesIt);
+        EXPECT_EQ(std::any_of(plan.rows.begin(), plan.rows.end(),
+                              [](const auto& step) { return step[3].toText().contains("DTMFAccessID_Primary"); }),
+                  c.primaryIndexAsTheSchemaMakesIt);
         EXPECT_EQ(rowLines(db, join), rowLines(db, kHandlerJoinAsFirstWritten));
         cache.CloseDatabaseRecordsets();
     }

@@ -597,8 +597,8 @@ TEST_F(RecordsetTest, AJoinedColumnFollowsOneRuleOnUpdateAndInsert)
     rs.open("SELECT e.Digits, h.* FROM Handler h LEFT JOIN Ext e ON e.ParentObjectID = h.HandlerObjectID", conn,
             {LockType::Optimistic, "HandlerObjectID", "Handler"});
     rs.setJoinedColumnWriter("Digits", [](Connection& c, const auto& row, const Variant& value) {
-        if (c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {value, row("HandlerObjectID")}) == 0)
-            c.db().execute("INSERT INTO Ext(Digits, ParentObjectID) VALUES (?, ?)", {value, row("HandlerObjectID")});
+        return c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {value, row("HandlerObjectID")}) > 0
+               || c.db().execute("INSERT INTO Ext(Digits, ParentObjectID) VALUES (?, ?)", {value, row("HandlerObjectID")}) > 0;
     });
     ASSERT_TRUE(rs.find("Alias", "support"));
     rs.setField("Digits", "008");
@@ -642,7 +642,7 @@ TEST_F(RecordsetTest, JoinedColumnGoesThroughItsWriter)
     rs.open("SELECT e.Digits, h.* FROM Handler h LEFT JOIN Ext e ON e.ParentObjectID = h.HandlerObjectID", conn,
             {LockType::Optimistic, "HandlerObjectID", "Handler"});
     rs.setJoinedColumnWriter("Digits", [](Connection& c, const auto& row, const Variant& value) {
-        c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {value, row("HandlerObjectID")});
+        return c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {value, row("HandlerObjectID")}) > 0;
     });
     rs.find("Alias", "support");
     EXPECT_EQ(rs.field("Digits").toText(), "007");
@@ -655,10 +655,10 @@ TEST_F(RecordsetTest, JoinedColumnGoesThroughItsWriter)
 }
 
 // Another program's trigger that ignores a change (RAISE(IGNORE)) leaves the database as it was:
-// the write is refused like a row that cannot be located, and the row shows what is stored. A
-// view's triggers and a joined column's writer change rows SQLite does not count as the
-// statement's; a write there that leaves a column as it was is stored only when the column
-// already held the value.
+// the write is refused like a row that cannot be located, and the row shows what is stored, also
+// where the value written is the one stored. A view's triggers and a joined column's writer change
+// rows SQLite does not count as the statement's: the rows the view's triggers changed tell, and
+// the writer's own statements.
 TEST_F(RecordsetTest, AWriteThatATriggerIgnoredIsRefusedAndChangesNothing)
 {
     const QString updating = "Row cannot be located for updating. Some values may have been changed since it was last read.";
@@ -670,11 +670,13 @@ TEST_F(RecordsetTest, AWriteThatATriggerIgnoredIsRefusedAndChangesNothing)
     handlers.setJoinedColumnWriter("Digits", [](Connection& c, const auto& row, const Variant& digits) {
         const Variant id = row("HandlerObjectID");
         if (digits.isNull())
-            c.db().execute("DELETE FROM Ext WHERE ParentObjectID = ?", {id});
-        else if (c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {digits, id}) == 0)
-            c.db().execute("INSERT INTO Ext(Digits, ParentObjectID) SELECT ?1, ?2 "
-                           "WHERE NOT EXISTS (SELECT 1 FROM Ext WHERE ParentObjectID = ?2)",
-                           {digits, id});
+            return c.db().execute("DELETE FROM Ext WHERE ParentObjectID = ?", {id}) > 0
+                   || c.db().scalar("SELECT 1 FROM Ext WHERE ParentObjectID = ?", {id}).isNull();
+        return c.db().execute("UPDATE Ext SET Digits = ? WHERE ParentObjectID = ?", {digits, id}) > 0
+               || c.db().execute("INSERT INTO Ext(Digits, ParentObjectID) SELECT ?1, ?2 "
+                                 "WHERE NOT EXISTS (SELECT 1 FROM Ext WHERE ParentObjectID = ?2)",
+                                 {digits, id})
+                      > 0;
     });
     Recordset keys;
     keys.open("Select * from vw_KeyEntry order by ParentObjectID", conn, writable("KeyEntryObjectID"));
@@ -734,13 +736,18 @@ TEST_F(RecordsetTest, AWriteThatATriggerIgnoredIsRefusedAndChangesNothing)
          "SELECT count(*) FROM KeyEntry WHERE KeyEntryObjectID = '{K1-1}'"},
         {"an insert through a view", "INSERT ON KeyEntry", add(keys, "Alias", "9"), updating,
          "SELECT count(*) FROM KeyEntry WHERE Alias = '9'"},
-        // What holds already is stored without a word, however it is written.
+        // What holds already is stored without a word, however it is written, unless a trigger
+        // ignored the write: one rule for tables, views and joined columns.
+        {"a table's column written as it holds", "", onHandler("{AAAA-1}", "TextName", "Opening"), "",
+         "SELECT TextName FROM Handler WHERE Alias = 'openinggreetingch'"},
         {"a view's column written as it holds", "", onKey("{K1-0}", "Action", "1"), "",
          "SELECT Action FROM KeyEntry WHERE KeyEntryObjectID = '{K1-0}'"},
-        {"a view's column written as it holds, the change ignored", "UPDATE ON KeyEntry", onKey("{K1-0}", "Action", true), "",
+        {"a view's column written as it holds, the change ignored", "UPDATE ON KeyEntry", onKey("{K1-0}", "Action", true), updating,
          "SELECT Action FROM KeyEntry WHERE KeyEntryObjectID = '{K1-0}'"},
-        {"a joined column written as it holds", "UPDATE ON Ext", onHandler("{AAAA-1}", "Digits", "100"), "",
+        {"a joined column written as it holds", "", onHandler("{AAAA-1}", "Digits", "100"), "",
          "SELECT Digits FROM Ext WHERE ParentObjectID = '{AAAA-1}'"},
+        {"a joined column written as it holds, the change ignored", "UPDATE ON Ext", onHandler("{AAAA-1}", "Digits", "100"),
+         updating, "SELECT Digits FROM Ext WHERE ParentObjectID = '{AAAA-1}'"},
         {"a joined column emptied where it was empty", "", onHandler("{bbbb-2}", "Digits", Variant::null()), "",
          "SELECT count(*) FROM Ext WHERE ParentObjectID = '{bbbb-2}'"},
     };

@@ -58,4 +58,23 @@ TEST(Statement, AFailureCarriesSQLitesCodeAndFile)
     EXPECT_EQ(quoteIdentifier(R"(Odd"Name)"), R"("Odd""Name")");
 }
 
+// Another program may drop an index that a statement names after the statement was prepared and
+// before its first step, when SQLite prepares it again: it then runs without the index, with its
+// values bound as before.
+TEST(Statement, AStatementPreparedWithAnIndexRunsWithoutItWhereItIsDroppedBeforeTheFirstStep)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.sqlite3");
+    SqliteDb db(path, SqliteDb::Mode::Create);
+    db.exec("CREATE TABLE T(A INTEGER, B TEXT); CREATE INDEX T_A ON T(A); INSERT INTO T VALUES (1, 'one'), (2, 'two');");
+    db.expectIndex({"T_A", "T", {"A"}, {}});
+    Statement st(db, "SELECT B FROM T INDEXED BY T_A WHERE A = ?");
+    st.bind(1, Variant(2));
+    SqliteDb other(path, SqliteDb::Mode::ReadWrite);
+    other.exec("DROP INDEX T_A");
+    ASSERT_TRUE(st.step());
+    EXPECT_EQ(st.column(0).toText(), "two");
+    EXPECT_FALSE(st.step());
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "fixtures/TableRebuild.h"
 #include "profile/ProfileFixture.h"
 #include "tree/TreeRowModel.h"
 #include "widgets/BoundGrid.h"
@@ -348,6 +349,73 @@ TEST_F(ExtensionTest, AnExtensionShownInAgreementWithAChangeMadeElsewhereIsNoCon
             EXPECT_EQ(linesSince(lines).size(), 1);
         }
     }
+}
+
+// The handlers' join names the index of primary extensions. Another program drops it, rebuilds
+// the extensions without it or makes an index of that name on another table while Sales shows,
+// and renames Sales: the pane shows the new name once read again, and the display name and an
+// extension typed next are stored, logged and shown without a message.
+TEST_F(ExtensionTest, AnIndexTheHandlersReadNamesChangedElsewhereWhileTheWindowIsOpenStopsNoReadOrWrite)
+{
+    const QString sales = handlerId("salesch");
+    const struct {
+        const char* what;
+        std::function<void(SqliteDb&)> change;
+    } changes[] = {
+        {"dropped", [](SqliteDb& db) { db.exec("DROP INDEX DTMFAccessID_Primary"); }},
+        {"the table rebuilt without it", [](SqliteDb& db) { rebuildTable(db, "DTMFAccessID", false); }},
+        {"made on another table",
+         [](SqliteDb& db) { db.exec("DROP INDEX DTMFAccessID_Primary; CREATE INDEX DTMFAccessID_Primary ON CallHandler(Alias)"); }},
+    };
+    int n = 0;
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        const QString digits = QString::number(125 + n);
+        const QString floor = QString("Sales Floor %1").arg(n), team = QString("Sales Team %1").arg(n);
+        ++n;
+        showHandler("salesch");
+        {
+            SqliteDb db(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+            c.change(db);
+            db.execute("UPDATE CallHandler SET TextName = ? WHERE Alias = 'salesch'", {floor});
+        }
+        showHandler("salesch");
+        EXPECT_EQ(shown("txtHandlerProfileDisplayName"), floor);
+
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        edit("txtHandlerProfileDisplayName", team, "txtHandlerProfileAlias");
+        edit("txtHandlerProfileExtension", digits, "txtHandlerProfileAlias");
+        EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(aliasColumn("CallHandler", "salesch", "TextName").toText(), team);
+        EXPECT_EQ(extensionRows(sales), digits + ":1:3");
+        EXPECT_EQ(linesSince(lines), (QStringList{line("CallHandler", "salesch", "TextName", team),
+                                                  line("CallHandler", "salesch", "DTMFAccessID", digits)}));
+        EXPECT_EQ(shown("txtHandlerProfileExtension"), digits);
+        for (const QString& text : treeRowsOf(sales))
+            EXPECT_TRUE(text.contains(team + " - Ext:" + digits)) << text.toStdString();
+
+        // Made again as the server's schema makes it, for the next change.
+        f.site.exec("DROP INDEX IF EXISTS DTMFAccessID_Primary;"
+                    "CREATE UNIQUE INDEX DTMFAccessID_Primary ON DTMFAccessID(ParentObjectID) WHERE IsPrimaryID = 1");
+    }
+}
+
+// Another program gave Farid's primary extension row the handlers' type: the handlers' join no
+// longer shows it, and the box is empty. An extension typed in is written to that row, judged by
+// the write itself, not by the join read back; stored, logged and shown without a message.
+TEST_F(ExtensionTest, ASubscribersExtensionThatTheHandlersJoinCannotShowIsStoredWhenTyped)
+{
+    const QString farid = subscriberId("fhaddad");
+    f.site.exec("UPDATE DTMFAccessID SET ParentObjectIDType = 3 WHERE DTMFAccessID = '2006'");
+    showSubscriber("fhaddad");
+    EXPECT_EQ(shown("txtSubscriberProfileExtension"), "");
+    const int lines = updateLines().size();
+    edit("txtSubscriberProfileExtension", "2099", "txtSubscriberProfileAlias");
+    EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+    EXPECT_EQ(extensionRows(farid), "2099:1:3,5000:0:1");
+    EXPECT_EQ(linesSince(lines), QStringList{line("CallHandler", "fhaddad_ch", "DTMFAccessID", " 2099")});
+    EXPECT_EQ(shown("txtSubscriberProfileExtension"), "2099");
 }
 
 } // namespace

@@ -139,13 +139,50 @@ TEST_F(FindExtensionTest, ReportsEveryObjectOfTheDialingDomainThatUsesTheExtensi
     EXPECT_EQ(f.prompts.prompts.last(), "Enter extension number to find");
 }
 
-// The search names the index on the digits to fix its plan; where another program dropped it, the
-// search runs without it.
-TEST_F(FindExtensionTest, FindsTheExtensionWhereAnotherProgramDroppedTheIndexItNames)
+// The search names the index on the digits to fix its plan. Where another program dropped it, or
+// made an index of that name otherwise, before the window opened or while it is open, the search
+// runs without it.
+TEST(FindExtensionIndexes, FindsTheExtensionWhereAnotherProgramDroppedOrChangedTheIndexItNames)
 {
-    f.site.exec("DROP INDEX DTMFAccessID_Digits");
-    start();
-    EXPECT_EQ(find("110"), QStringList{kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "});
+    const struct {
+        const char* what;
+        const char* change;
+        bool used; // by the plan
+    } cases[] = {
+        {"dropped", "DROP INDEX DTMFAccessID_Digits", false},
+        {"made on another table",
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON CallHandler(CallHandlerObjectID)", false},
+        {"made on another column",
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(ParentObjectID)", false},
+        // Not named any more; the planner itself takes it for the primary rows.
+        {"made partial",
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(DTMFAccessID) WHERE IsPrimaryID = 1",
+         true},
+        {"made again", "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID (DTMFAccessID)", true},
+    };
+    for (const bool whileOpen : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (whileOpen ? ", while the window is open" : ", before it opens"));
+            MainWindowFixture f;
+            if (!whileOpen)
+                f.site.exec(c.change);
+            ASSERT_TRUE(f.load());
+            if (whileOpen)
+                f.site.exec(c.change);
+            f.prompts.typeNext("110");
+            f.control<QAction>("mnuFindExtension")->trigger();
+            EXPECT_EQ(f.prompts.messages,
+                      QStringList{kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "});
+
+            SqliteDb db(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+            registerServerFunctions(db.handle());
+            db.expectIndex(FindExtension::digitsIndex());
+            bool used = false;
+            for (const auto& step : runQuery(db, "EXPLAIN QUERY PLAN " + FindExtension::query(), {QStringLiteral("1")}).rows)
+                used = used || step.back().toText().contains("DTMFAccessID_Digits");
+            EXPECT_EQ(used, c.used);
+        }
+    }
 }
 
 TEST_F(FindExtensionTest, RefusesWhatIsNotDigitsAndSaysWhenNothingUsesTheExtension)
