@@ -242,12 +242,19 @@ public:
     }
     const Row& templateRow() const { return *m_template; }
 
-    // The id of the handler just made, found by its alias.
+    // The id of the handler just made, found by its alias. The procedures and the views write its
+    // extension where no change count of ours tells, and another program's trigger may have kept
+    // the row out: it is looked for like any write that changed nothing.
     QString createdId(const QString& from, const QString& keyColumn)
     {
         const Variant id = db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Alias = ?1").arg(keyColumn, from), {m_alias});
         if (id.isNull())
             stop(QStringLiteral("Error in cmdCreateHandler - could not find newly created alias=") + m_alias);
+        if (!m_extension.isEmpty())
+            requireRowsChanged(db().scalar(QStringLiteral("SELECT count(*) FROM DTMFAccessID WHERE ParentObjectID = ?1 COLLATE "
+                                                          "NOCASE AND DTMFAccessID = ?2 AND IsPrimaryID = 1"),
+                                           {id, m_extension})
+                                   .toInt32());
         return id.toText();
     }
 

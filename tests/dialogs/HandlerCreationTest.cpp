@@ -433,19 +433,28 @@ TEST_F(HandlerCreationTest, AFailedInterviewHandlerCreationLeavesNothing)
 TEST_F(HandlerCreationTest, ACreationWhoseWriteATriggerIgnoredLeavesNothing)
 {
     const QString rowChanged = "Row cannot be located for updating. Some values may have been changed since it was last read.";
+    enum Kind { CallHandler, Interviewer, Directory };
     const struct {
         const char* what;
         const char* trigger;
-        bool interviewer;
+        Kind kind;
         QString message;
         const char* extension = "4712";
     } cases[] = {
-        {"a call handler's greetings", "BEFORE UPDATE ON MessagingRule", false, "error in cmdCreateHandler_Click:" + rowChanged},
-        {"a call handler's own row", "BEFORE UPDATE OF AfterMessageObjectID ON CallHandler", false,
+        {"a call handler's greetings", "BEFORE UPDATE ON MessagingRule", CallHandler,
          "error in cmdCreateHandler_Click:" + rowChanged},
-        {"an interview handler without an extension", "BEFORE INSERT ON InterviewHandler", true,
+        {"a call handler's own row", "BEFORE UPDATE OF AfterMessageObjectID ON CallHandler", CallHandler,
+         "error in cmdCreateHandler_Click:" + rowChanged},
+        {"an interview handler without an extension", "BEFORE INSERT ON InterviewHandler", Interviewer,
          "Error in cmdCreateHandler - could not find newly created alias=Survey", ""}, // the view writes the handler's row alone
-        {"its first question", "BEFORE INSERT ON InterviewQuestion", true, "error in cmdCreateHandler_Click:" + rowChanged},
+        {"its first question", "BEFORE INSERT ON InterviewQuestion", Interviewer, "error in cmdCreateHandler_Click:" + rowChanged},
+        // The procedures and the view write the extension's row unseen by any change count.
+        {"a call handler's extension", "BEFORE INSERT ON DTMFAccessID", CallHandler,
+         "error in cmdCreateHandler_Click:" + rowChanged},
+        {"an interview handler's extension", "BEFORE INSERT ON DTMFAccessID", Interviewer,
+         "error in cmdCreateHandler_Click:" + rowChanged},
+        {"a directory handler's extension", "BEFORE INSERT ON DTMFAccessID", Directory,
+         "error in cmdCreateHandler_Click:" + rowChanged},
     };
     start();
     for (const auto& c : cases) {
@@ -454,10 +463,16 @@ TEST_F(HandlerCreationTest, ACreationWhoseWriteATriggerIgnoredLeavesNothing)
         const QString before = snapshot();
         f.prompts.messages.clear();
         result = {};
-        if (c.interviewer) {
+        if (c.kind == Interviewer) {
             frmMakeNewInterviewer dialog(*f.state, searches, result);
             dialog.tabs->setCurrentIndex(0);
             dialog.txtHandlerName->setText(QStringLiteral("Survey"));
+            dialog.txtHandlerExtension->setText(c.extension);
+            dialog.cmdCreateHandler->click();
+        } else if (c.kind == Directory) {
+            frmMakeNewDirectoryHandler dialog(*f.state, searches, result);
+            dialog.tabs->setCurrentIndex(0);
+            dialog.txtHandlerName->setText(QStringLiteral("Staff"));
             dialog.txtHandlerExtension->setText(c.extension);
             dialog.cmdCreateHandler->click();
         } else {
