@@ -354,6 +354,12 @@ TEST_F(DestinationCommandsTest, EveryOtherWayThePaneShowsAnObjectLeavesTheRefere
              dialogs.pickSubscriber(benHandler);
              menu().LinkSubscriber->trigger();
          }},
+        {"the references switched off and on while the pane shows a list entry", goodbye, CallHandler,
+         [&] {
+             pickFromList(0, "goodbyech");
+             option("ShowReferences")->trigger();
+             option("ShowReferences")->trigger();
+         }},
         {"Send To Subscriber on a page the tree's row does not show", goodbye, CallHandler,
          [&] {
              pickFromList(0, "goodbyech");
