@@ -83,6 +83,9 @@ void LinkRefresh::redrawAsLeaf(const QString& ownerId, const QString& rowCode, q
 
 void LinkRefresh::showObject(const PaneObject& object)
 {
+    // Read again first, as the row change that shows a row does: what another program changed
+    // meanwhile shows in the pane and the references too.
+    m_state.cache.RequeryAllRecordsets();
     if (m_parts.selection) {
         m_parts.selection->ShowObject(object.id, object.type);
     } else if (m_parts.pane) {

@@ -350,6 +350,7 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
     const QString salesId = handlerId("salesch");
     const QString benHandler = ownHandlerOf("bcarter");
     const QString graceHandler = ownHandlerOf("gwhitfield");
+    const QString goodbyeId = handlerId("goodbyech");
     const QString faridHandler = ownHandlerOf("fhaddad");
     struct Link {
         const char* button;
@@ -406,6 +407,7 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
             };
             if (option(c.link.option)->isChecked() != rowsShown)
                 option(c.link.option)->trigger();
+            storeKey("goodbyech", "1", 0, Variant::null(), Variant::null(), Variant::null());
             rebuild();
             if (c.treeRow.size() > 1)
                 open(c.treeRow.mid(0, c.treeRow.size() - 1));
@@ -419,6 +421,8 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
             f.control<QPushButton>(c.link.button)->click();
             menu().hide();
             const ChosenLink paneLink = popUpState().paneLink(popUpState().strTabChildAlias());
+            // Meanwhile another program sends a key of Goodbye to the object.
+            storeKey("goodbyech", "1", 2, "PHGreeting", c.objectId, 3);
             paneLoads = 0;
             menu().LinkSignIn->trigger();
             EXPECT_EQ(stored(), "2|SubSignIn");
@@ -438,6 +442,7 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
             // sets the popup for its link, as a click on the row does; else the popup stays on the
             // link the pane's Set named.
             EXPECT_EQ(referencesShown(), referencesOf(c.objectId));
+            EXPECT_TRUE(referencesShown().contains(goodbyeId));
             const std::optional<ChosenLink> acted = popUpState().commandLink();
             if (rowsShown && objectId(grid().row()) == c.objectId) {
                 EXPECT_FALSE(popUpState().bLinkFromTab());
