@@ -77,6 +77,11 @@ void ActionEditing::resetLinkFromTab()
     m_popUpState->resetLinkFromTab();
 }
 
+void ActionEditing::paneShows(const QString& strObjectID)
+{
+    m_popUpState->paneShows(strObjectID);
+}
+
 void ActionEditing::PopUpLinkMenu(const QPoint& globalPosition)
 {
     m_menu->popup(globalPosition);

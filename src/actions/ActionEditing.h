@@ -37,6 +37,7 @@ public:
     void AdjustMenuSettings() override;
     void PopUpLinkMenu(const QPoint& globalPosition) override;
     void resetLinkFromTab() override;
+    void paneShows(const QString& strObjectID) override;
 
     LinkPopUpMenu& menu() { return *m_menu; }
     LinkPopUpState& popUpState() { return *m_popUpState; }

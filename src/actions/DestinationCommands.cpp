@@ -172,11 +172,13 @@ void DestinationCommands::LinkSubscriber_Click()
         return;
     runStep(m_state.prompts, errors, [&] { refindDirectoryHandler(*r); });
     OutlineGrid* grid = m_refresh.parts().grid;
-    if (!m_popUpState.bLinkFromTab() && grid && grid->row() > 0 && grid->row() < grid->rowCount())
+    const bool fromPane = m_popUpState.bLinkFromTab();
+    if (!fromPane && grid && grid->row() > 0 && grid->row() < grid->rowCount())
         grid->setCellData(grid->row(), TreeColumn::NodeType, Variant(int(TreeNodeType::Subscriber)));
     m_writer.linkProcessLinkInfo(r->link, picked.strObjectID, QStringLiteral("PHTransfer"), LinkAction::GoTo,
                                  LinkObjectType::CallHandler, true);
-    if (r->link.selector != QLatin1String("SubExit"))
+    // A link set from the pane has shown the pane's object again; the tree's row may show another.
+    if (!fromPane && r->link.selector != QLatin1String("SubExit"))
         runStep(m_state.prompts, errors, [&] { m_refresh.reloadCurrentRow(); });
 }
 

@@ -49,6 +49,14 @@ std::optional<ChosenLink> LinkPopUpState::treeRowLink() const
     return ChosenLink{selector, ownerId, QString()};
 }
 
+void LinkPopUpState::paneShows(const QString& strObjectID)
+{
+    if (!m_paneChosen || m_paneChosen->ownerId.compare(strObjectID, Qt::CaseInsensitive) == 0)
+        return;
+    m_paneChosen.reset();
+    m_bLinkFromTab = false;
+}
+
 std::optional<ChosenLink> LinkPopUpState::commandLink() const
 {
     return m_bLinkFromTab ? std::optional<ChosenLink>(paneLink(m_strTabChildAlias)) : treeRowLink();

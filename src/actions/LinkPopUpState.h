@@ -35,6 +35,9 @@ public:
         m_strTabChildAlias = selector;
     }
     void resetLinkFromTab() { m_bLinkFromTab = false; }
+    // The pane now shows that object: a pane link of another object is forgotten, and the popup's
+    // commands act on the tree's row until a pane button names a link again.
+    void paneShows(const QString& strObjectID);
     bool bLinkFromTab() const { return m_bLinkFromTab; }
     const QString& strTabChildAlias() const { return m_strTabChildAlias; }
     // The link the popup's commands act on: the pane button's, or the tree row's.

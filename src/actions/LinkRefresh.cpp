@@ -81,16 +81,27 @@ void LinkRefresh::redrawAsLeaf(const QString& ownerId, const QString& rowCode, q
     }
 }
 
+void LinkRefresh::showObject(const PaneObject& object)
+{
+    // Read again first, as the row change that shows a row does: what another program changed
+    // meanwhile shows in the pane and the references too.
+    m_state.cache.RequeryAllRecordsets();
+    if (m_parts.selection) {
+        m_parts.selection->ShowObject(object.id, object.type);
+    } else if (m_parts.pane) {
+        m_parts.pane->ShowNodeTypeTab(object.type);
+        m_parts.pane->LoadTabInfo(object.id, object.type);
+    }
+}
+
 bool LinkRefresh::reloadShownObject()
 {
     // With the object list in front the pane shows an object picked there, which the tree's
-    // current row need not show: the object is loaded again by what the pane shows.
+    // current row need not show: the object is shown again by what the pane shows.
     if (!m_parts.window || !m_parts.window->GridViewInFront())
         return false;
-    QString id;
-    qint16 type = 0;
-    if (m_parts.pane && m_parts.pane->ShownObject(id, type))
-        m_parts.pane->LoadTabInfo(id, type);
+    if (const std::optional<PaneObject> shown = paneObject())
+        showObject(*shown);
     return true;
 }
 
@@ -140,7 +151,7 @@ void LinkRefresh::reloadPane()
     if (!grid || grid->row() < 0)
         return;
     const int row = grid->row();
-    m_parts.pane->LoadTabInfo(grid->cellText(row, TreeColumn::ObjectID), grid->cellData(row, TreeColumn::NodeType).toInt16());
+    showObject({grid->cellText(row, TreeColumn::ObjectID), grid->cellData(row, TreeColumn::NodeType).toInt16()});
 }
 
 std::optional<LinkRefresh::PaneObject> LinkRefresh::paneObject() const
@@ -170,19 +181,20 @@ void LinkRefresh::reloadPaneObject(const PaneObject& object, bool treeRebuilt)
     OutlineGrid* grid = m_parts.grid;
     if (treeRebuilt && grid) {
         // The new tree's first row of the object becomes current, so that the tree and the pane
-        // agree; the row change shows it again. An object the new tree does not show leaves the
-        // root current, as after any rebuild, and the pane on the object.
+        // agree; the row change shows it, and the popup acts on the row's link. An object the new
+        // tree does not show leaves the root current, as after any rebuild, and the pane, the
+        // references and the popup on the object.
         for (int r = 0; r < grid->rowCount(); ++r) {
-            if (rowShows(r, object)) {
+            if (!rowShows(r, object))
+                continue;
+            if (grid->row() != r)
                 grid->setRow(r);
-                return;
-            }
+            else if (m_parts.selection)
+                m_parts.selection->ATTree_AfterRowColChange(0, 0, r, grid->col());
+            return;
         }
     }
-    PaneObject inFront;
-    if (!m_parts.pane->ShownObject(inFront.id, inFront.type) || inFront.type != object.type)
-        m_parts.pane->ShowNodeTypeTab(object.type);
-    m_parts.pane->LoadTabInfo(object.id, object.type);
+    showObject(object);
 }
 
 void LinkRefresh::showInBox(const ChosenLink& link, Recordset& rs, const QString& keyColumn, const QString& prefix)
@@ -221,8 +233,7 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
         return;
     }
     case LinkPlace::SubscriberExit:
-        if (m_parts.pane)
-            m_parts.pane->LoadTabInfo(link.ownerId, TreeNodeType::Subscriber);
+        showObject({link.ownerId, TreeNodeType::Subscriber});
         return;
     case LinkPlace::DirectoryExit:
         showInBox(link, m_state.cache.rsNameLookupHandler, QStringLiteral("NameLookupHandlerObjectID"),
@@ -252,13 +263,21 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
                          || (place == LinkPlace::AfterMessage && checked(m_parts.options.ShowAfterMessageLinks));
     const bool rebuilt = treeInFront && rebuild && grid && m_parts.tree;
     if (rebuilt) {
-        grid->setRowCount(0);
-        m_parts.tree->AddNewNode(m_parts.tree->TreeRootObjectID(), m_parts.tree->TreeRootNodeType());
+        // The root the new tree makes current is not shown on the way: what follows shows one
+        // object, once.
+        const auto build = [&] {
+            grid->setRowCount(0);
+            m_parts.tree->AddNewNode(m_parts.tree->TreeRootObjectID(), m_parts.tree->TreeRootNodeType());
+        };
+        if (m_parts.selection)
+            m_parts.selection->WithoutRowChanges(build);
+        else
+            build();
     }
 
     if (fromPane) {
         // After the rebuild, which leaves the shared recordsets where its rows were built.
-        if (shown && m_parts.pane)
+        if (shown)
             reloadPaneObject(*shown, rebuilt);
         else
             reloadPane();

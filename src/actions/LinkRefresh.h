@@ -70,6 +70,8 @@ private:
         qint16 type = 0;
     };
     std::optional<PaneObject> paneObject() const;
+    // The pane, the references and the popup on the object, wherever the tree's current row is.
+    void showObject(const PaneObject& object);
     bool rowShows(int row, const PaneObject& object) const;
     // After a link set from the pane: the pane shows its object again, with the new link.
     void reloadPaneObject(const PaneObject& object, bool treeRebuilt);

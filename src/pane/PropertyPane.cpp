@@ -337,6 +337,7 @@ void PropertyPane::loadObject(const QString& strObjectID, qint16 iObjectType)
         m_state.prompts.msgBox(QStringLiteral("Error: Illegal node type in LoadTabInfo function"));
         break;
     }
+    emit objectLoaded(strObjectID, iObjectType);
 }
 
 void PropertyPane::PopulateControls()

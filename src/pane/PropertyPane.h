@@ -92,6 +92,11 @@ public:
     // The node type's tab, -1 when it has none.
     static int tabOf(qint16 nodeType);
 
+signals:
+    // Each load of an object, once its page is filled (also a leaf's, and one that failed).
+    void objectLoaded(const QString& strObjectID, qint16 iObjectType);
+
+public:
     // Marks a load for its whole extent, however it ends; loads may nest.
     class LoadScope {
     public:

@@ -3,7 +3,6 @@
 #include "data/SharedState.h"
 #include "db/Query.h"
 #include "dialogs/DialogOperations.h"
-#include "pane/PaneOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
 #include "tree/CacheFields.h"
@@ -112,12 +111,10 @@ ObjectListPage::ObjectListPage(SharedState& state, QWidget* parent)
                    [this] { gridHandlerCreateNewHandler_Click(); });
 }
 
-void ObjectListPage::connectTo(TreeOperations* tree, PaneOperations* pane, ReferencesOperations* references, TreeWindow* window,
-                               DialogOperations* dialogs)
+void ObjectListPage::connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs)
 {
     m_tree = tree;
-    m_pane = pane;
-    m_references = references;
+    m_selection = selection;
     m_window = window;
     m_dialogs = dialogs;
 }
@@ -228,12 +225,8 @@ void ObjectListPage::gridObjects_RowColChange()
     const Key* key = keyOf(cmbShowObjectType->currentIndex());
     if (!key)
         return;
-    if (m_pane) {
-        m_pane->ShowNodeTypeTab(key->nodeType);
-        m_pane->LoadTabInfo(currentId(key->idColumn), key->nodeType);
-    }
-    if (m_references)
-        m_references->LoadReferencesInfo(currentId(key->idColumn), key->nodeType);
+    if (m_selection)
+        m_selection->ShowObject(currentId(key->idColumn), key->nodeType);
 }
 
 void ObjectListPage::gridObjects_GotFocus()

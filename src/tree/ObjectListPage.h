@@ -8,7 +8,6 @@
 
 class BoundGrid;
 class DialogOperations;
-class PaneOperations;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -33,8 +32,7 @@ public:
 
     // Any may be missing; their steps are then left out. Without dialogs "Create a new call
     // handler" does nothing.
-    void connectTo(TreeOperations* tree, PaneOperations* pane, ReferencesOperations* references, TreeWindow* window,
-                   DialogOperations* dialogs);
+    void connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs);
 
     void LoadGridView() override;
     void ChooseObjectType(int index) override;
@@ -72,8 +70,7 @@ private:
 
     SharedState& m_state;
     TreeOperations* m_tree = nullptr;
-    PaneOperations* m_pane = nullptr;
-    ReferencesOperations* m_references = nullptr;
+    TreeSelection* m_selection = nullptr; // shows the entry's object
     TreeWindow* m_window = nullptr;
     DialogOperations* m_dialogs = nullptr;
     struct Entry {

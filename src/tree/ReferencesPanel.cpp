@@ -2,6 +2,7 @@
 
 #include "data/ObjectReferences.h"
 #include "data/SharedState.h"
+#include "pane/PaneOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
 #include "tree/TreeRowModel.h"
@@ -54,11 +55,12 @@ ReferencesPanel::ReferencesPanel(SharedState& state, OutlineGrid& treeGrid, QWid
                    [this] { gridCallHandlerReferences_DblClick(); });
 }
 
-void ReferencesPanel::connectTo(QAction* showReferences, TreeOperations* tree, TreeWindow* window)
+void ReferencesPanel::connectTo(QAction* showReferences, TreeOperations* tree, TreeWindow* window, const PaneOperations* pane)
 {
     m_showReferences = showReferences;
     m_tree = tree;
     m_window = window;
+    m_pane = pane;
     if (showReferences)
         connectGuarded(m_state.prompts, showReferences, &QAction::triggered, this, [this] { ShowReferences_Click(); });
 }
@@ -173,8 +175,14 @@ void ReferencesPanel::ShowReferences_Click()
     }
     if (m_window)
         m_window->setBusy(true);
+    // The object the pane shows, which the tree's current row need not show (an entry of the
+    // object list, the object of a link set from the pane); the row's for a leaf.
+    QString id;
+    qint16 type = 0;
     const int row = m_treeGrid.row();
-    if (row >= 0)
+    if (m_pane && m_pane->ShownObject(id, type))
+        LoadReferencesInfo(id, type);
+    else if (row >= 0)
         LoadReferencesInfo(m_treeGrid.cellText(row, TreeColumn::ObjectID),
                            m_treeGrid.cellData(row, TreeColumn::NodeType).toInt16());
     if (m_window)

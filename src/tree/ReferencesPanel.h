@@ -7,6 +7,7 @@
 
 class BoundGrid;
 class OutlineGrid;
+class PaneOperations;
 class QAction;
 class QLabel;
 class SharedState;
@@ -19,8 +20,9 @@ class ReferencesPanel : public QGroupBox, public ReferencesOperations {
 public:
     ReferencesPanel(SharedState& state, OutlineGrid& treeGrid, QWidget* parent = nullptr);
 
-    // The Options menu item `ShowReferences`, the tree it re-roots and the window that shows it.
-    void connectTo(QAction* showReferences, TreeOperations* tree, TreeWindow* window);
+    // The Options menu item `ShowReferences`, the tree it re-roots, the window that shows it and
+    // the pane whose object the item's switch loads.
+    void connectTo(QAction* showReferences, TreeOperations* tree, TreeWindow* window, const PaneOperations* pane);
 
     void ClearReferences() override;
     void LoadReferencesInfo(const QString& strObjectID, qint16 iNodeType) override;
@@ -42,6 +44,7 @@ private:
     QAction* m_showReferences = nullptr;
     TreeOperations* m_tree = nullptr;
     TreeWindow* m_window = nullptr;
+    const PaneOperations* m_pane = nullptr;
     QLabel* lblSubscriberReferences;
     BoundGrid* gridSubscriberReferences;
     QLabel* lblCallHandlerReferences;

@@ -8,6 +8,8 @@
 #include "widgets/OutlineGrid.h"
 #include "widgets/OutlineGridView.h"
 
+#include <QScopedValueRollback>
+
 TreeEvents::TreeEvents(SharedState& state, OutlineGrid& grid, OutlineGridView& view, TreeOperations& tree)
     : m_state(state),
       m_grid(grid),
@@ -16,7 +18,8 @@ TreeEvents::TreeEvents(SharedState& state, OutlineGrid& grid, OutlineGridView& v
 {
     UserPrompts& prompts = m_state.prompts;
     connectGuarded(prompts, &m_grid, &OutlineGrid::afterRowColChange, this, [this](int oldRow, int oldCol, int newRow, int newCol) {
-        ATTree_AfterRowColChange(oldRow, oldCol, newRow, newCol);
+        if (!m_rowChangesHeld)
+            ATTree_AfterRowColChange(oldRow, oldCol, newRow, newCol);
     });
     // The grid hands Cancel by reference; a guarded handler that fails leaves it as it was.
     connect(&m_grid, &OutlineGrid::beforeCollapse, this, [this, &prompts](int row, int state, bool& cancel) {
@@ -68,6 +71,26 @@ void TreeEvents::ATTree_AfterRowColChange(int, int, int NewRow, int)
         m_pane->LoadTabInfo(objectId, type);
     if (m_window)
         m_window->setBusy(false);
+}
+
+void TreeEvents::ShowObject(const QString& strObjectID, qint16 iNodeType)
+{
+    if (m_tree.ExpandAllInProgress())
+        return;
+    if (m_actions)
+        m_actions->paneShows(strObjectID);
+    if (m_pane) {
+        m_pane->ShowNodeTypeTab(iNodeType);
+        m_pane->LoadTabInfo(strObjectID, iNodeType);
+    }
+    if (m_references)
+        m_references->LoadReferencesInfo(strObjectID, iNodeType);
+}
+
+void TreeEvents::WithoutRowChanges(const std::function<void()>& body)
+{
+    const QScopedValueRollback held(m_rowChangesHeld, true);
+    body();
 }
 
 void TreeEvents::ATTree_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, const QPoint& viewportPos)

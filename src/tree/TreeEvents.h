@@ -24,6 +24,8 @@ public:
     void connectTo(PaneOperations* pane, ReferencesOperations* references, ActionOperations* actions, TreeWindow* window);
 
     void ATTree_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol) override;
+    void ShowObject(const QString& strObjectID, qint16 iNodeType) override;
+    void WithoutRowChanges(const std::function<void()>& body) override;
     void ATTree_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& viewportPos);
     void ATTree_Click() {}
     void ATTree_BeforeCollapse(int Row, int State, bool& Cancel);
@@ -39,4 +41,5 @@ private:
     ReferencesOperations* m_references = nullptr;
     ActionOperations* m_actions = nullptr;
     TreeWindow* m_window = nullptr;
+    bool m_rowChangesHeld = false;
 };

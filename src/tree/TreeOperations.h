@@ -65,12 +65,20 @@ public:
     virtual void PopUpSetAsTreeRoot_Click() = 0;
 };
 
-// The tree's row selection: what the editors call to show the current row again.
+// The tree's row selection: what the editors call to show the current row again, or an object
+// that no current row shows.
 class TreeSelection {
 public:
     virtual ~TreeSelection() = default;
     // Every caller passes the grid's current row as NewRow.
     virtual void ATTree_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol) = 0;
+    // Shows an object that the tree's current row need not show (an entry of the object list, the
+    // object whose link the pane set): its page comes to the front and loads it, and the references
+    // panel and the popup's state follow it, as the row change has them follow a row.
+    virtual void ShowObject(const QString& strObjectID, qint16 iNodeType) = 0;
+    // Runs body, which builds the tree anew, without the row change of the rows it makes current:
+    // the caller then shows one object, once.
+    virtual void WithoutRowChanges(const std::function<void()>& body) = 0;
 };
 
 // What the tree's parts need of the window that hosts them.

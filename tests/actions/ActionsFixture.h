@@ -7,10 +7,14 @@
 #include "actions/LinkPopUpState.h"
 #include "actions/LinkWriter.h"
 #include "data/ChangeLog.h"
+#include "fixtures/ReferenceQueries.h"
 #include "tree/TreeFixture.h"
+#include "widgets/BoundGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QSet>
+#include <QTabWidget>
 
 // The demo site's main window, started, with the action popup and helpers to set links in the
 // database and to read the popup's items and the change log.
@@ -76,6 +80,47 @@ public:
         ASSERT_GE(r, 0);
         grid().setRow(r);
         QApplication::processEvents();
+    }
+
+    // The object list's entry with that alias made current in the list of its kind, as a click
+    // does; then "Tree View" comes to the front again, the tree's row staying as it was.
+    void pickFromList(int kind, const QString& alias, bool backToTree = true)
+    {
+        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
+        f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(kind);
+        auto* list = f.control<BoundGrid>("gridObjects");
+        int entry = -1;
+        for (int r = 0; r < list->rows().rowCount(); ++r)
+            if (list->rows().cell(r, 1).textOrEmpty() == alias)
+                entry = r;
+        ASSERT_GE(entry, 0) << alias.toStdString();
+        list->setCurrentDataRow(-1); // a click on the entry already current shows it again too
+        list->setCurrentDataRow(entry);
+        QApplication::processEvents();
+        if (backToTree)
+            f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(0);
+    }
+
+    // The references panel's ids (the subscribers' own handlers, "|", the call handlers), and what
+    // it lists for an object as the server's views have it.
+    QString referencesShown()
+    {
+        QStringList grids;
+        for (const char* name : {"gridSubscriberReferences", "gridCallHandlerReferences"}) {
+            const BoundGridModel& rows = f.control<BoundGrid>(name)->rows();
+            QStringList ids;
+            for (int r = 0; r < rows.rowCount(); ++r)
+                ids << rows.cell(r, rows.colIndex("CallHandlerObjectID")).textOrEmpty();
+            grids << ids.join(',');
+        }
+        return grids.join('|');
+    }
+    QString referencesOf(const QString& id) const
+    {
+        QStringList grids;
+        for (const QString& sql : {ReferenceQueries::subscribers, ReferenceQueries::callHandlers})
+            grids << f.site.scalar("SELECT coalesce(group_concat(CallHandlerObjectId, ','), '') FROM (" + sql + ")", {id}).toText();
+        return grids.join('|');
     }
 
     QStringList checkedItems()

@@ -349,6 +349,9 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
     const QString supportId = handlerId("supportch");
     const QString salesId = handlerId("salesch");
     const QString benHandler = ownHandlerOf("bcarter");
+    const QString graceHandler = ownHandlerOf("gwhitfield");
+    const QString goodbyeId = handlerId("goodbyech");
+    const QString faridHandler = ownHandlerOf("fhaddad");
     struct Link {
         const char* button;
         const char* box;
@@ -370,22 +373,27 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
         QString objectId;
         qint16 nodeType;
         QStringList treeRow;    // the tree's current row when the Set is pressed
-        bool pickedElsewhere;   // the pane shows the object without the row (the object list)
+        const char* listEntry;  // the object list's entry that shows the object, the tree's row staying
         QStringList rebuiltRow; // the current row after a rebuild: the object's first, else the root
     };
     const Case cases[] = {
-        {handlerAfterMessage, supportId, CallHandler, {"2"}, false, {"2"}},
-        {handlerAfterMessage, openingId, CallHandler, {}, false, {}},
-        {handlerStandard, salesId, CallHandler, {"1"}, false, {"1"}},
-        {handlerError, salesId, CallHandler, {"1"}, false, {"1"}},
-        {subscriberStandard, benHandler, Subscriber, {"1", "1"}, false, {}},
-        {subscriberAfterMessage, benHandler, Subscriber, {"1", "1"}, false, {}},
-        {handlerStandard, salesId, CallHandler, {"0"}, true, {"1"}},
+        {handlerAfterMessage, supportId, CallHandler, {"2"}, nullptr, {"2"}},
+        {handlerAfterMessage, openingId, CallHandler, {}, nullptr, {}},
+        {handlerStandard, salesId, CallHandler, {"1"}, nullptr, {"1"}},
+        {handlerError, salesId, CallHandler, {"1"}, nullptr, {"1"}},
+        {subscriberStandard, benHandler, Subscriber, {"1", "1"}, nullptr, {}},
+        {subscriberAfterMessage, benHandler, Subscriber, {"1", "1"}, nullptr, {}},
+        {handlerStandard, salesId, CallHandler, {"0"}, "salesch", {"1"}},
+        // Subscribers picked in the list: one the new tree has no row for, one it shows.
+        {subscriberAfterMessage, graceHandler, Subscriber, {"0"}, "gwhitfield", {}},
+        {subscriberAfterMessage, faridHandler, Subscriber, {"0"}, "fhaddad", {"5"}},
     };
+    int paneLoads = 0;
+    QObject::connect(&pane(), &PropertyPane::objectLoaded, &pane(), [&] { ++paneLoads; });
     for (const Case& c : cases) {
         for (bool rowsShown : {true, false}) {
             SCOPED_TRACE(std::string(c.link.button) + " on " + c.treeRow.join('/').toStdString()
-                         + (c.pickedElsewhere ? " showing another object" : "")
+                         + (c.listEntry ? std::string(" showing ") + c.listEntry : "")
                          + (rowsShown ? " with its rows shown" : " with its rows hidden"));
             // The link's action and conversation as stored.
             const auto stored = [&] {
@@ -399,20 +407,26 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
             };
             if (option(c.link.option)->isChecked() != rowsShown)
                 option(c.link.option)->trigger();
+            storeKey("goodbyech", "1", 0, Variant::null(), Variant::null(), Variant::null());
             rebuild();
             if (c.treeRow.size() > 1)
                 open(c.treeRow.mid(0, c.treeRow.size() - 1));
             select(row(c.treeRow));
-            if (c.pickedElsewhere)
-                showInPane(c.objectId, c.nodeType);
+            if (c.listEntry)
+                pickFromList(c.nodeType == Subscriber ? 1 : 0, c.listEntry);
             const int rowBefore = grid().row();
             grid().setCellText(0, TreeColumn::Conversation, "marked");
             messages().clear();
 
             f.control<QPushButton>(c.link.button)->click();
             menu().hide();
+            const ChosenLink paneLink = popUpState().paneLink(popUpState().strTabChildAlias());
+            // Meanwhile another program sends a key of Goodbye to the object.
+            storeKey("goodbyech", "1", 2, "PHGreeting", c.objectId, 3);
+            paneLoads = 0;
             menu().LinkSignIn->trigger();
             EXPECT_EQ(stored(), "2|SubSignIn");
+            EXPECT_EQ(paneLoads, 1);
             QString id;
             qint16 type = -1;
             EXPECT_TRUE(pane().ShownObject(id, type));
@@ -421,8 +435,26 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
             EXPECT_EQ(f.control<QLineEdit>(c.link.box)->text(), "Route to Subscriber Sign In");
             EXPECT_EQ(grid().cellText(0, TreeColumn::Conversation) != "marked", rowsShown) << "the tree was built again";
             EXPECT_EQ(grid().row(), rowsShown ? row(c.rebuiltRow) : rowBefore);
-            if (grid().row() > 0 && (rowsShown || !c.pickedElsewhere)) {
+            if (grid().row() > 0 && (rowsShown || !c.listEntry)) {
                 EXPECT_EQ(objectId(grid().row()), c.objectId) << "the tree's row is the pane's object";
+            }
+            // The references and the popup are the pane's object's: a new tree's row that shows it
+            // sets the popup for its link, as a click on the row does; else the popup stays on the
+            // link the pane's Set named.
+            EXPECT_EQ(referencesShown(), referencesOf(c.objectId));
+            EXPECT_TRUE(referencesShown().contains(goodbyeId));
+            const std::optional<ChosenLink> acted = popUpState().commandLink();
+            if (rowsShown && objectId(grid().row()) == c.objectId) {
+                EXPECT_FALSE(popUpState().bLinkFromTab());
+                EXPECT_EQ(acted.has_value(), grid().row() > 0);
+                if (acted) {
+                    EXPECT_EQ(acted->ownerId, objectId(grid().parentRow(grid().row())));
+                }
+            } else {
+                EXPECT_TRUE(popUpState().bLinkFromTab());
+                ASSERT_TRUE(acted.has_value());
+                EXPECT_EQ(acted->ownerId, c.objectId);
+                EXPECT_EQ(acted->recordId, paneLink.recordId);
             }
 
             // The next Set goes to the object shown.

@@ -312,6 +312,87 @@ TEST_F(DestinationCommandsTest, AHandlerSentFromAPaneThatShowsAnotherObjectThanT
     }
 }
 
+TEST_F(DestinationCommandsTest, EveryOtherWayThePaneShowsAnObjectLeavesTheReferencesAndThePopupOnIt)
+{
+    const QString goodbye = handlerId("goodbyech");
+    const QString supportId = handlerId("supportch");
+    const QString benHandler = ownHandlerOf("bcarter");
+    struct Case {
+        const char* way;
+        QString objectId;
+        qint16 nodeType;
+        std::function<void()> show;
+    };
+    // Links that lead to the object itself change what its references list.
+    const Case cases[] = {
+        {"a list entry picked after a Set on another object's page", goodbye, CallHandler,
+         [&] {
+             select(row({"1"}));
+             press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+             pickFromList(0, "goodbyech");
+         }},
+        {"a Set with the object list in front", goodbye, CallHandler,
+         [&] {
+             pickFromList(0, "goodbyech", false);
+             press("cmdHandlerSetAfterMessageAction");
+             dialogs.pickCallHandler(goodbye);
+             menu().LinkCallHandler->trigger();
+         }},
+        {"a Set on a page the tree's row does not show", supportId, CallHandler,
+         [&] {
+             pickFromList(0, "supportch");
+             press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+             dialogs.pickCallHandler(supportId);
+             menu().LinkCallHandler->trigger();
+         }},
+        {"a subscriber's exit", benHandler, Subscriber,
+         [&] {
+             select(row({"1"}));
+             open({"1"});
+             select(row({"1", "1"}));
+             press("cmdSubscriberConversationExitAction");
+             dialogs.pickSubscriber(benHandler);
+             menu().LinkSubscriber->trigger();
+         }},
+        {"the references switched off and on while the pane shows a list entry", goodbye, CallHandler,
+         [&] {
+             pickFromList(0, "goodbyech");
+             option("ShowReferences")->trigger();
+             option("ShowReferences")->trigger();
+         }},
+        {"Send To Subscriber on a page the tree's row does not show", goodbye, CallHandler,
+         [&] {
+             pickFromList(0, "goodbyech");
+             press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+             dialogs.pickSubscriber(benHandler);
+             menu().LinkSubscriber->trigger();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        rebuild();
+        select(row({"0"}));
+        messages().clear();
+        c.show();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        QString id;
+        qint16 nodeType = -1;
+        EXPECT_TRUE(pane().ShownObject(id, nodeType));
+        EXPECT_EQ(id, c.objectId);
+        EXPECT_EQ(nodeType, c.nodeType);
+        EXPECT_EQ(referencesShown(), referencesOf(c.objectId));
+        const std::optional<ChosenLink> acted = popUpState().commandLink();
+        if (popUpState().bLinkFromTab()) {
+            ASSERT_TRUE(acted.has_value());
+            EXPECT_EQ(acted->ownerId, c.objectId) << "the popup acts on a link of the pane's object";
+        }
+    }
+    // Each link changed to lead to its own object is listed as a reference.
+    EXPECT_TRUE(referencesOf(goodbye).contains(goodbye));
+    EXPECT_TRUE(referencesOf(supportId).contains(supportId));
+    EXPECT_TRUE(referencesOf(benHandler).section('|', 0, 0).contains(benHandler));
+}
+
 TEST_F(DestinationCommandsTest, SendToCallHandlerStopsWhenARememberedObjectIsGone)
 {
     const QString salesId = handlerId("salesch");
