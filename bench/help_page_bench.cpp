@@ -9,6 +9,7 @@
 #include "Median.h"
 #include "environment/PngFiles.h"
 #include "environment/frmDetails.h"
+#include "fixtures/ProcessMemory.h"
 #include "widgets/QtUserPrompts.h"
 
 #include <QApplication>
@@ -171,18 +172,6 @@ QByteArray lyingGif()
         gif.append(char(block.size())).append(block);
     }
     return gif + QByteArray("\0;", 2);
-}
-
-// A field of /proc/self/status in KiB: VmRSS the memory resident now, VmHWM its peak.
-qint64 memoryKiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 // From here on the peak is measured from the memory resident now, the memory freed before handed

@@ -2,6 +2,7 @@
 
 #include "environment/PngFiles.h"
 #include "fakes/ScriptedPrompts.h"
+#include "fixtures/ProcessMemory.h"
 #include "widgets/Twips.h"
 
 #include <QApplication>
@@ -351,18 +352,6 @@ TEST(frmDetails, APagesPicturesTogetherStayWithinOneBudget)
     EXPECT_EQ(shown.pictures.size(), 16);
     EXPECT_EQ(shown.decodedBytes, 64 * 1024 * 1024);
     EXPECT_EQ(shown.leftOut, names.mid(16));
-}
-
-// A field of /proc/self/status in KiB: VmRSS the memory resident now, VmHWM its peak.
-qint64 memoryKiB(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 // What reading a picture takes is bounded by its header, not by what its chunks inflate to: a page
