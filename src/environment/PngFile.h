@@ -22,8 +22,8 @@ public:
     // passes when interlaced. The header gives it exactly; more can never be drawn.
     qint64 rowBytes() const;
     // Inflates the pixel stream no further than one byte past its rows, adding what it inflated
-    // to `inflated` where given. False when the stream goes on past its rows or is no zlib stream; one that
-    // ends early is the decoder's to judge.
+    // to `inflated` where given. False when the stream goes on past its rows or is no zlib
+    // stream; one that ends early is the decoder's to judge.
     bool pixelStreamFitsRows(qint64* inflated = nullptr) const;
     // The file cut down to what drawing needs: the header, palette, transparency, colour space,
     // the pixel stream and the end, each chunk as it was read.

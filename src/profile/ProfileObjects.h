@@ -45,8 +45,8 @@ public:
                     const std::function<void(const Variant& stored)>& put) const;
     // A box that agrees with the column's stored value (typed into agreement with what another
     // program stored, or shown again after a refusal) is marked as showing that value, without
-    // setting anything: the next write of the column is checked against it. `agrees`, when given, tells from the stored value
-    // whether the box does. Never fails.
+    // setting anything: the next write of the column is checked against it. `agrees`, when given,
+    // tells from the stored value whether the box does. Never fails.
     void markStoredAsShown(Kind kind, const QString& id, const QString& column,
                            const std::function<bool(const Variant& stored)>& agrees = {}) const;
     // One change line: "UPDATE", the kind's table, the object's alias, no parent, the column and

@@ -12,7 +12,6 @@
 #include "widgets/BoundGrid.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QSet>
 #include <QTabWidget>
 
@@ -86,17 +85,7 @@ public:
     // does; then "Tree View" comes to the front again, the tree's row staying as it was.
     void pickFromList(int kind, const QString& alias, bool backToTree = true)
     {
-        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
-        f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(kind);
-        auto* list = f.control<BoundGrid>("gridObjects");
-        int entry = -1;
-        for (int r = 0; r < list->rows().rowCount(); ++r)
-            if (list->rows().cell(r, 1).textOrEmpty() == alias)
-                entry = r;
-        ASSERT_GE(entry, 0) << alias.toStdString();
-        list->setCurrentDataRow(-1); // a click on the entry already current shows it again too
-        list->setCurrentDataRow(entry);
-        QApplication::processEvents();
+        ASSERT_TRUE(f.pickFromObjectList(kind, alias)) << alias.toStdString();
         if (backToTree)
             f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(0);
     }

@@ -32,16 +32,7 @@ protected:
     }
 
     // The entry with that alias made current in the list of its kind, as a click does.
-    void pick(Kind kind, const QString& alias)
-    {
-        control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
-        control<QComboBox>("cmbShowObjectType")->setCurrentIndex(kind);
-        const int r = listRow(alias);
-        ASSERT_GE(r, 0) << alias.toStdString();
-        list->setCurrentDataRow(-1); // a click on the entry already current shows it again too
-        list->setCurrentDataRow(r);
-        QApplication::processEvents();
-    }
+    void pick(Kind kind, const QString& alias) { ASSERT_TRUE(f.pickFromObjectList(kind, alias)) << alias.toStdString(); }
     int listRow(const QString& alias) const
     {
         for (int r = 0; r < list->rows().rowCount(); ++r)
