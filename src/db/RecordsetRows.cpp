@@ -32,8 +32,9 @@ RecordsetRows RecordsetRows::read(Statement& st, size_t expectedBytes)
 
     RowStore& store = rows.m_store;
     store = RowStore(columnCount, expectedBytes);
-    sqlite3_stmt* h = st.handle();
     while (st.step()) {
+        // Taken after each step: the first may prepare the statement again and free the old one.
+        sqlite3_stmt* const h = st.handle();
         RowStore::Word* out = store.appendRow();
         for (int c = 0; c < columnCount; ++c) {
             switch (sqlite3_column_type(h, c)) {

@@ -1,5 +1,6 @@
 #include "db/Sqlite.h"
 
+#include "db/RecordsetRows.h"
 #include "runtime/RuntimeError.h"
 
 #include <QTemporaryDir>
@@ -75,6 +76,27 @@ TEST(Statement, AStatementPreparedWithAnIndexRunsWithoutItWhereItIsDroppedBefore
     ASSERT_TRUE(st.step());
     EXPECT_EQ(st.column(0).toText(), "two");
     EXPECT_FALSE(st.step());
+}
+
+// The statement prepared again at the first step replaces the one prepared before it: every row
+// is read through the new one (the old is freed, which the sanitizer build catches).
+TEST(Statement, RowsAreReadWholeWhereTheFirstStepPreparesTheStatementAgain)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.sqlite3");
+    SqliteDb db(path, SqliteDb::Mode::Create);
+    db.exec("CREATE TABLE T(A INTEGER, B TEXT); CREATE INDEX T_A ON T(A); "
+            "INSERT INTO T VALUES (1, 'one'), (2, 'two'), (3, 'three');");
+    db.expectIndex({"T_A", "T", {"A"}, {}});
+    Statement st(db, "SELECT A, B FROM T INDEXED BY T_A WHERE A > 0");
+    SqliteDb(path, SqliteDb::Mode::ReadWrite).exec("DROP INDEX T_A");
+    const RecordsetRows rows = RecordsetRows::read(st, 0);
+    ASSERT_EQ(rows.rowCount(), 3);
+    const char* names[] = {"one", "two", "three"};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(rows.value(r, 0), Variant(qint64(r + 1))) << r;
+        EXPECT_EQ(rows.value(r, 1).toText(), names[r]) << r;
+    }
 }
 
 } // namespace
