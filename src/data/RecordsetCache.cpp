@@ -172,15 +172,10 @@ void RecordsetCache::RequeryAllRecordsets(Recordset::Reading reading)
     if (const auto connection = rsCallHandler.activeConnection())
         runStepSilently([&] { bulk.emplace(*connection); });
     for (Recordset* rs : requeryOrder()) {
-        try {
-            rs->requery(reading);
-        } catch (const DatabaseError& e) {
-            // Passed over, as every failure of a requery is; the recordset keeps its rows.
-            qCWarning(lcDatabase).noquote() << "A requery failed and kept the rows read before:" << rs->source() << "-"
-                                            << e.cause();
-        } catch (const RuntimeError&) {
-            // a closed recordset: nothing to tell
-        }
+        // Passed over, as every failure of a requery is: the recordset keeps its rows, and the
+        // requery told the database log why.
+        if (rs->isOpen())
+            runStepSilently([&] { rs->requery(reading); });
     }
     bulk.reset();
     for (size_t i = 0; i < std::size(kKeptPositions); ++i) {

@@ -90,19 +90,20 @@ bool countsChanges(SqliteDb& db, const QString& table)
     QStringList triggers;
     while (st.step())
         triggers << st.column(0).toText();
-    if (std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
-                    [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); }))
-        return true;
+    const bool counted = std::all_of(std::begin(kCountedEvents), std::end(kCountedEvents),
+                                     [&](const char* event) { return triggers.contains(countingTrigger(table, key, event)); });
     // Right, but costly, and for good until the triggers are made again: the administrator who
-    // wonders why is told once. The program never changes the server's schema itself.
+    // wonders why is told once, and again if they come back and go once more. The program never
+    // changes the server's schema itself.
     const QString uncounted =
-        QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from this program's; "
-                       "it is read again after every write. This program never changes the server's schema: the triggers "
-                       "are made with the site's database")
-            .arg(table);
-    if (db.noteOnce(uncounted))
+        counted ? QString()
+                : QStringLiteral("Changes to %1 are not counted: its counting triggers are missing or differ from this program's; "
+                                 "it is read again after every write. This program never changes the server's schema: the "
+                                 "triggers are made with the site's database")
+                      .arg(table);
+    if (db.noteIsNew(QStringLiteral("counting of %1 in %2").arg(table.toLower(), db.path()), uncounted))
         qCWarning(lcDatabase).noquote() << uncounted;
-    return false;
+    return counted;
 }
 
 // Any failure to read the counters (one past the largest whole number, a locked or damaged

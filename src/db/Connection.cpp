@@ -132,5 +132,7 @@ std::shared_ptr<Connection> ConnectionFactory::open(const QString& connectionStr
         throw DatabaseError(QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.")
                                 .arg(QFileInfo(path).completeBaseName()),
                             SQLITE_CANTOPEN, path);
-    return std::make_shared<Connection>(path, m_setup, mode);
+    auto connection = std::make_shared<Connection>(path, m_setup, mode);
+    connection->db().shareNotes(m_notes);
+    return connection;
 }

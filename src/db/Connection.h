@@ -81,4 +81,7 @@ public:
 private:
     QString m_serverRoot;
     std::function<void(sqlite3*)> m_setup;
+    // Shared by every connection it opens, and by its copies: what one run's connections tell the
+    // database log is told once, however many connections meet it.
+    std::shared_ptr<DatabaseNotes> m_notes = std::make_shared<DatabaseNotes>();
 };

@@ -61,10 +61,16 @@ void Recordset::requery(Reading reading)
     requireOpen();
     m_writer.cancel();
     const int previousRow = m_view.currentRow();
-    const bool unchanged = reading == Reading::WhereChanged && !changedSinceRead();
-    if (reading == Reading::Everything || (!unchanged && !m_freshness.refreshChangedRows()))
-        load(); // a failure leaves rows, view and position as they were
-    m_view.restart(unchanged ? previousRow : -1);
+    try {
+        const bool unchanged = reading == Reading::WhereChanged && !changedSinceRead();
+        if (reading == Reading::Everything || (!unchanged && !m_freshness.refreshChangedRows()))
+            load(); // a failure leaves rows, view and position as they were
+        m_view.restart(unchanged ? previousRow : -1);
+    } catch (const RuntimeError& e) {
+        // Many callers go on with the rows they have; the log is where the administrator learns why.
+        qCWarning(lcDatabase).noquote() << "A requery failed and kept the rows read before:" << source() << "-" << databaseCause(e);
+        throw;
+    }
 }
 
 void Recordset::requireOpen() const

@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <atomic>
+#include <optional>
 #include <sqlite3.h>
 
 Q_LOGGING_CATEGORY(lcDatabase, "treewright.db")
@@ -109,10 +110,12 @@ Variant SqliteDb::scalar(const QString& sql, const std::vector<Variant>& params)
 
 bool SqliteDb::noteOnce(const QString& note)
 {
-    if (m_notes.contains(note))
-        return false;
-    m_notes.insert(note);
-    return true;
+    return m_notes->once(note);
+}
+
+bool SqliteDb::noteIsNew(const QString& subject, const QString& state)
+{
+    return m_notes->isNew(subject, state);
 }
 
 namespace {
@@ -154,23 +157,40 @@ SqliteDb::IndexState SqliteDb::indexState(const QString& name)
 {
     const QString lower = name.toLower();
     // Another program may drop or make the index at any moment; the schema version says whether
-    // the last look still holds.
-    const qint64 version = scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
-    if (const auto look = m_indexLooks.constFind(lower); look != m_indexLooks.cend() && look->schemaVersion == version)
+    // the last look still holds. Without it the index is looked at again.
+    std::optional<qint64> version;
+    try {
+        version = scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
+    } catch (const RuntimeError&) {
+    }
+    if (const auto look = m_indexLooks.constFind(lower); version && look != m_indexLooks.cend() && look->schemaVersion == *version)
         return look->state;
-    const IndexState state = [&] {
+    const IndexState state = lookAtIndex(name);
+    if (version)
+        m_indexLooks.insert(lower, {*version, state});
+    tellIndexState(name, state);
+    return state;
+}
+
+SqliteDb::IndexState SqliteDb::lookAtIndex(const QString& name)
+{
+    // Any cell of the catalogue may be Null where the index is not of the plain kind expected
+    // (by an expression, say), and the catalogue itself may fail to be read: either way the
+    // index is not the one the statements expect, and they are planned without it.
+    const auto text = [](const Variant& cell) { return cell.type() == Variant::Type::Text ? cell.toText() : QString(); };
+    try {
         Statement st(*this, QStringLiteral("SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND name = ?1 "
                                            "COLLATE NOCASE"));
         st.bind(1, name);
         if (!st.step())
             return IndexState::Missing;
-        const auto expected = m_expectedIndexes.constFind(lower);
+        const auto expected = m_expectedIndexes.constFind(name.toLower());
         if (expected == m_expectedIndexes.cend())
             return IndexState::Usable;
-        const QString stored = st.column(0).toText();
-        const QString table = st.column(1).toText();
-        const QString sql = st.column(2).toText();
-        if (table.compare(expected->table, Qt::CaseInsensitive) != 0)
+        const QString stored = text(st.column(0));
+        const QString table = text(st.column(1));
+        const QString sql = text(st.column(2));
+        if (table.compare(expected->table, Qt::CaseInsensitive) != 0 || sql.isEmpty())
             return IndexState::Foreign;
         static const QRegularExpression partial(QStringLiteral("\\)\\s*WHERE\\s+(.*)$"),
                                                 QRegularExpression::CaseInsensitiveOption
@@ -179,23 +199,39 @@ SqliteDb::IndexState SqliteDb::indexState(const QString& name)
         if (conditionKey(where.hasMatch() ? where.captured(1) : QString()) != conditionKey(expected->where))
             return IndexState::Foreign;
         // Each column as the table compares it: an index in another collation serves no look-up.
+        // A column by an expression has no name.
         Statement columns(*this, QStringLiteral("SELECT name, coll FROM pragma_index_xinfo(?1) WHERE key = 1 ORDER BY seqno"));
         columns.bind(1, stored);
         for (const QString& column : expected->columns) {
-            if (!columns.step() || columns.column(0).toText().compare(column, Qt::CaseInsensitive) != 0)
+            if (!columns.step() || text(columns.column(0)).compare(column, Qt::CaseInsensitive) != 0)
                 return IndexState::Foreign;
             const char* collation = nullptr;
             if (sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
                                               &collation, nullptr, nullptr, nullptr)
                     != SQLITE_OK
-                || columns.column(1).toText().compare(QString::fromUtf8(collation ? collation : "BINARY"), Qt::CaseInsensitive)
-                       != 0)
+                || text(columns.column(1)).compare(QString::fromUtf8(collation ? collation : "BINARY"), Qt::CaseInsensitive) != 0)
                 return IndexState::Foreign;
         }
         return columns.step() ? IndexState::Foreign : IndexState::Usable;
-    }();
-    m_indexLooks.insert(lower, {version, state});
-    return state;
+    } catch (const RuntimeError& e) {
+        const QString line = QStringLiteral("The index %1 could not be looked at: %2").arg(name, databaseCause(e));
+        if (noteOnce(line))
+            qCDebug(lcDatabase).noquote() << line;
+        return IndexState::Foreign;
+    }
+}
+
+void SqliteDb::tellIndexState(const QString& name, IndexState state)
+{
+    const QString note =
+        state == IndexState::Missing
+            ? QStringLiteral("The index %1 is missing: the statements that name it are planned without it").arg(name)
+        : state == IndexState::Foreign
+            ? QStringLiteral("The index %1 is not the one the statements that name it expect: they are planned without it")
+                  .arg(name)
+            : QString();
+    if (noteIsNew(QStringLiteral("index %1 in %2").arg(name.toLower(), m_path), note))
+        qCWarning(lcDatabase).noquote() << note;
 }
 
 QString SqliteDb::withUsableIndexes(const QString& sql)
@@ -207,17 +243,8 @@ QString SqliteDb::withUsableIndexes(const QString& sql)
     QRegularExpressionMatchIterator found = indexClause().globalMatch(sql);
     while (found.hasNext()) {
         const QRegularExpressionMatch m = found.next();
-        const IndexState state = indexState(m.captured(1));
-        if (state == IndexState::Usable)
-            continue;
-        unusable.prepend(m);
-        const QString note =
-            state == IndexState::Missing
-                ? QStringLiteral("The index %1 is missing: the statements that name it are planned without it").arg(m.captured(1))
-                : QStringLiteral("The index %1 is not the one the statements that name it expect: they are planned without it")
-                      .arg(m.captured(1));
-        if (noteOnce(note))
-            qCWarning(lcDatabase).noquote() << note;
+        if (indexState(m.captured(1)) != IndexState::Usable)
+            unusable.prepend(m);
     }
     for (const QRegularExpressionMatch& m : std::as_const(unusable))
         text.remove(m.capturedStart(), m.capturedLength());

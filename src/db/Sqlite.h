@@ -1,11 +1,11 @@
 #pragma once
 
+#include "db/DatabaseNotes.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/Variant.h"
 
 #include <QHash>
 #include <QLoggingCategory>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -41,7 +41,8 @@ QString databaseCause(const RuntimeError& error);
 QString quoteIdentifier(const QString& name);
 
 // An index that the program's own statements name to fix their plan (INDEXED BY), as they expect
-// it: on this table, by these columns in this order, with this partial condition (empty: none).
+// it: on this table, by these columns in this order, each in the collation the table declares for
+// it, with this partial condition (empty: none). An index by an expression is not the one expected.
 struct ExpectedIndex {
     QString name;
     QString table;
@@ -75,26 +76,34 @@ public:
     // Changes by other connections since this one last looked (SQLite's data version).
     qint64 dataVersion();
     QString lastError() const;
-    // True the first time this connection is given the note: what a reader meets at every read
-    // goes to the log once.
+    // True the first time the note is given, on this connection or on any that shares its notes:
+    // what a reader meets at every read goes to the log once.
     bool noteOnce(const QString& note);
+    // True when the state is what there is to tell of the subject now and not what was told last
+    // (`DatabaseNotes::isNew`).
+    bool noteIsNew(const QString& subject, const QString& state);
+    // The connections of one run tell the log through the same notes.
+    void shareNotes(std::shared_ptr<DatabaseNotes> notes) { m_notes = std::move(notes); }
 
     // Statements on this connection that name the index use it only where it is as expected.
     void expectIndex(const ExpectedIndex& index);
     // The text as this database can run it now: a clause naming an index that another program
     // dropped, or made again otherwise than expected, is left out, so that the plan is the
     // planner's (slower, perhaps) rather than the statement refused or planned through a foreign
-    // index. Every statement is prepared from it; the database log says so once for each
-    // connection.
+    // index. Every statement is prepared from it. The database log names each such index once
+    // for the connections that share the notes, and again when its state changes.
     QString withUsableIndexes(const QString& sql);
 
 private:
     enum class IndexState { Usable, Missing, Foreign };
     IndexState indexState(const QString& name);
+    // Never throws: what cannot be read of the index makes it Foreign.
+    IndexState lookAtIndex(const QString& name);
+    void tellIndexState(const QString& name, IndexState state);
 
     sqlite3* m_db = nullptr;
     QString m_path;
-    QSet<QString> m_notes;
+    std::shared_ptr<DatabaseNotes> m_notes = std::make_shared<DatabaseNotes>();
     QHash<QString, ExpectedIndex> m_expectedIndexes; // by lower-case name
     struct IndexLook {
         qint64 schemaVersion;
@@ -120,6 +129,10 @@ public:
     int columnCount() const;
     QString columnName(int i) const;
     Variant column(int i) const;
+    // SQLite's statement as it stands now, for what this class does not offer. The first step
+    // may prepare the text again (another program dropped an index it names) and free the
+    // statement it replaces, so the handle holds only until the next step(): take it again after
+    // each step, never keep it across one.
     sqlite3_stmt* handle() const { return m_stmt; }
 
 private:

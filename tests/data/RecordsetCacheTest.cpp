@@ -114,6 +114,12 @@ TEST(RecordsetCacheIndexes, AnIndexThatTheHandlersJoinNamesIsLeftOutWhereAnother
         {"made without its condition", made("DTMFAccessID(ParentObjectID)"), foreign},
         {"made with another condition", made("DTMFAccessID(ParentObjectID) WHERE IsPrimaryID = 0"), foreign},
         {"made in another collation", made("DTMFAccessID(ParentObjectID COLLATE BINARY) WHERE IsPrimaryID = 1"), foreign},
+        {"made by an expression of the column",
+         [](SqliteDb& db) {
+             db.exec("DROP INDEX DTMFAccessID_Primary");
+             db.exec("CREATE UNIQUE INDEX DTMFAccessID_Primary ON DTMFAccessID(lower(ParentObjectID)) WHERE IsPrimaryID = 1");
+         },
+         foreign},
         {"made again as the schema makes it, written otherwise",
          [](SqliteDb& db) {
              db.exec("DROP INDEX DTMFAccessID_Primary");

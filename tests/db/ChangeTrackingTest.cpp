@@ -1,8 +1,8 @@
 #include "db/ChangeTracking.h"
 
-#include "db/DatabaseLog.h"
 #include "db/Recordset.h"
 #include "db/ScratchDatabase.h"
+#include "fixtures/DatabaseLog.h"
 
 #include <functional>
 
@@ -252,13 +252,20 @@ TEST_F(ChangeTrackingTest, AJournalPrunedPastTheLastReadReadsEverythingAgain)
 // Another program that rebuilds a table the usual way (new table, copy, drop, rename), or drops or
 // changes one of its triggers, leaves the table's counter standing still: its readers then read
 // again after every change, whether the rows could be read again in place or not. The database
-// log says so once for each connection, however often it looks; the installer puts the
-// program's triggers back, and the table is counted again.
+// log says so once for the connections of a run, however many look and however often, and again
+// each time the counting goes anew; the installer puts the program's triggers back, and the table
+// is counted again.
 TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTime)
 {
     const QString uncounted = "Changes to Handler are not counted";
     DatabaseLog log;
     SqliteDb other(path, SqliteDb::Mode::ReadWrite);
+    const auto run = std::make_shared<DatabaseNotes>();
+    auto readerOfTheRun = [&] {
+        auto reader = std::make_unique<SqliteDb>(path, SqliteDb::Mode::ReadOnly);
+        reader->shareNotes(run);
+        return reader;
+    };
     const struct {
         const char* what;
         const char* sql;
@@ -286,16 +293,17 @@ TEST_F(ChangeTrackingTest, ATableWhoseCountingIsGoneOrChangedIsReadAgainEveryTim
             ASSERT_TRUE(handlers.find("HandlerObjectID", "{H1}"));
             EXPECT_EQ(handlers.field("Alias").toText(), alias);
         }
-        {
-            SqliteDb reader(path, SqliteDb::Mode::ReadOnly);
-            log.clear();
+        log.clear();
+        for (int connection = 0; connection < 2; ++connection) {
+            const auto reader = readerOfTheRun();
             for (int i = 0; i < 3; ++i)
-                EXPECT_FALSE(ChangeTracking::stamp(reader, {"Handler", "KeyEntry"}));
-            EXPECT_EQ(log.linesWith(uncounted).size(), 1);
-            EXPECT_TRUE(log.linesWith("KeyEntry").isEmpty());
+                EXPECT_FALSE(ChangeTracking::stamp(*reader, {"Handler", "KeyEntry"}));
         }
+        EXPECT_EQ(log.linesWith(uncounted).size(), 1);
+        EXPECT_TRUE(log.linesWith("KeyEntry").isEmpty());
 
         ChangeTracking::install(other);
+        EXPECT_TRUE(ChangeTracking::stamp(*readerOfTheRun(), {"Handler"})); // counted again: the next loss is told
         const std::optional<ChangeTracking::Stamp> counted = ChangeTracking::stamp(conn->db(), {"Handler"});
         ASSERT_TRUE(counted);
         handlers.requery();

@@ -1,8 +1,8 @@
 #include "db/ChangeTracking.h"
 #include "db/Connection.h"
-#include "db/DatabaseLog.h"
 #include "db/Query.h"
 #include "db/Sqlite.h"
+#include "fixtures/DatabaseLog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

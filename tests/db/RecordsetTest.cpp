@@ -2,6 +2,7 @@
 
 #include "db/RecordsetPosition.h"
 #include "db/ScratchDatabase.h"
+#include "fixtures/DatabaseLog.h"
 #include "runtime/RuntimeError.h"
 
 #include <functional>
@@ -478,12 +479,17 @@ TEST_F(RecordsetTest, AFailedReadKeepsThePreviousRowsAndThePosition)
 
         other.execute("UPDATE Handler SET MaxLen = MaxLen + 1"); // the database changed: the requery reads
         failAt = 16;
+        const DatabaseLog log;
         try {
             rs.requery();
             ADD_FAILURE() << "the requery did not fail";
         } catch (const RuntimeError& e) {
             EXPECT_EQ(e.description(), "the probe failed this row");
         }
+        // Callers that go on with the rows they have leave the log to say why they are old.
+        const QStringList told = log.linesWith("A requery failed and kept the rows read before:");
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains("FROM Seq") && told[0].contains("the probe failed this row")) << told[0].toStdString();
         EXPECT_EQ(rs.recordCount(), count);
         EXPECT_EQ(rs.field("SeqObjectID").toText(), "r17");
         EXPECT_EQ(rs.bookmark(), mark);

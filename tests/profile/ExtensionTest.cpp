@@ -352,9 +352,9 @@ TEST_F(ExtensionTest, AnExtensionShownInAgreementWithAChangeMadeElsewhereIsNoCon
 }
 
 // The handlers' join names the index of primary extensions. Another program drops it, rebuilds
-// the extensions without it or makes an index of that name on another table while Sales shows,
-// and renames Sales: the pane shows the new name once read again, and the display name and an
-// extension typed next are stored, logged and shown without a message.
+// the extensions without it or makes an index of that name on another table or by an expression
+// while Sales shows, and renames Sales: the pane shows the new name once read again, and the
+// display name and an extension typed next are stored, logged and shown without a message.
 TEST_F(ExtensionTest, AnIndexTheHandlersReadNamesChangedElsewhereWhileTheWindowIsOpenStopsNoReadOrWrite)
 {
     const QString sales = handlerId("salesch");
@@ -366,6 +366,11 @@ TEST_F(ExtensionTest, AnIndexTheHandlersReadNamesChangedElsewhereWhileTheWindowI
         {"the table rebuilt without it", [](SqliteDb& db) { rebuildTable(db, "DTMFAccessID", false); }},
         {"made on another table",
          [](SqliteDb& db) { db.exec("DROP INDEX DTMFAccessID_Primary; CREATE INDEX DTMFAccessID_Primary ON CallHandler(Alias)"); }},
+        {"made by an expression",
+         [](SqliteDb& db) {
+             db.exec("DROP INDEX DTMFAccessID_Primary; CREATE UNIQUE INDEX DTMFAccessID_Primary ON "
+                     "DTMFAccessID(lower(ParentObjectID)) WHERE IsPrimaryID = 1");
+         }},
     };
     int n = 0;
     for (const auto& c : changes) {

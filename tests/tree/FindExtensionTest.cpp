@@ -2,6 +2,7 @@
 
 #include "db/Query.h"
 #include "db/Sqlite.h"
+#include "fixtures/DatabaseLog.h"
 #include "fixtures/FindExtensionText.h"
 #include "fixtures/MainWindowFixture.h"
 #include "server/ServerFunctions.h"
@@ -139,26 +140,47 @@ TEST_F(FindExtensionTest, ReportsEveryObjectOfTheDialingDomainThatUsesTheExtensi
     EXPECT_EQ(f.prompts.prompts.last(), "Enter extension number to find");
 }
 
+const QString kDigitsMissing = "The index DTMFAccessID_Digits is missing: the statements that name it are planned without it";
+const QString kDigitsForeign =
+    "The index DTMFAccessID_Digits is not the one the statements that name it expect: they are planned without it";
+
+// Each search opens a connection of its own; what they meet of the index is told once a run.
+QStringList linesNamingTheDigitsIndex(const DatabaseLog& log)
+{
+    return log.linesWith("DTMFAccessID_Digits");
+}
+
 // The search names the index on the digits to fix its plan. Where another program dropped it, or
 // made an index of that name otherwise, before the window opened or while it is open, the search
-// runs without it.
+// runs without it, and the log says so once however often the administrator searches.
 TEST(FindExtensionIndexes, FindsTheExtensionWhereAnotherProgramDroppedOrChangedTheIndexItNames)
 {
     const struct {
         const char* what;
         const char* change;
         bool used; // by the plan
+        QString note;
     } cases[] = {
-        {"dropped", "DROP INDEX DTMFAccessID_Digits", false},
+        {"dropped", "DROP INDEX DTMFAccessID_Digits", false, kDigitsMissing},
         {"made on another table",
-         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON CallHandler(CallHandlerObjectID)", false},
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON CallHandler(CallHandlerObjectID)", false,
+         kDigitsForeign},
         {"made on another column",
-         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(ParentObjectID)", false},
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(ParentObjectID)", false, kDigitsForeign},
+        {"made by an expression",
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(lower(DTMFAccessID))", false,
+         kDigitsForeign},
+        // The handlers' index made so as well: the window starts and shows the handlers all the same.
+        {"made by an expression, with the index of primary extensions",
+         "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(lower(DTMFAccessID)); "
+         "DROP INDEX DTMFAccessID_Primary; "
+         "CREATE UNIQUE INDEX DTMFAccessID_Primary ON DTMFAccessID(lower(ParentObjectID)) WHERE IsPrimaryID = 1",
+         false, kDigitsForeign},
         // Not named any more; the planner itself takes it for the primary rows.
         {"made partial",
          "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(DTMFAccessID) WHERE IsPrimaryID = 1",
-         true},
-        {"made again", "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID (DTMFAccessID)", true},
+         true, kDigitsForeign},
+        {"made again", "DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID (DTMFAccessID)", true, {}},
     };
     for (const bool whileOpen : {false, true}) {
         for (const auto& c : cases) {
@@ -166,13 +188,18 @@ TEST(FindExtensionIndexes, FindsTheExtensionWhereAnotherProgramDroppedOrChangedT
             MainWindowFixture f;
             if (!whileOpen)
                 f.site.exec(c.change);
+            const DatabaseLog log;
             ASSERT_TRUE(f.load());
+            EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
             if (whileOpen)
                 f.site.exec(c.change);
-            f.prompts.typeNext("110");
-            f.control<QAction>("mnuFindExtension")->trigger();
+            for (int search = 0; search < 3; ++search) {
+                f.prompts.typeNext("110");
+                f.control<QAction>("mnuFindExtension")->trigger();
+            }
             EXPECT_EQ(f.prompts.messages,
-                      QStringList{kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "});
+                      QStringList(3, kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "));
+            EXPECT_EQ(linesNamingTheDigitsIndex(log), c.note.isEmpty() ? QStringList() : QStringList{c.note});
 
             SqliteDb db(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
             registerServerFunctions(db.handle());
@@ -182,6 +209,36 @@ TEST(FindExtensionIndexes, FindsTheExtensionWhereAnotherProgramDroppedOrChangedT
                 used = used || step.back().toText().contains("DTMFAccessID_Digits");
             EXPECT_EQ(used, c.used);
         }
+    }
+}
+
+// Told once is told for the run, whichever search meets it, until the index changes again.
+TEST(FindExtensionIndexes, EachChangeOfTheIndexIsToldOnceWhileTheWindowIsOpen)
+{
+    MainWindowFixture f;
+    ASSERT_TRUE(f.load());
+    const DatabaseLog log;
+    const struct {
+        const char* change;
+        QStringList told;
+    } steps[] = {
+        {"DROP INDEX DTMFAccessID_Digits", {kDigitsMissing}},
+        {"CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(DTMFAccessID)", {kDigitsMissing}},
+        {"DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(lower(DTMFAccessID))",
+         {kDigitsMissing, kDigitsForeign}},
+        {"DROP INDEX DTMFAccessID_Digits", {kDigitsMissing, kDigitsForeign, kDigitsMissing}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        f.site.exec(step.change);
+        for (int search = 0; search < 2; ++search) {
+            f.prompts.messages.clear();
+            f.prompts.typeNext("110");
+            f.control<QAction>("mnuFindExtension")->trigger();
+            EXPECT_EQ(f.prompts.messages,
+                      QStringList{kHeading + "Extension= 110 is owned by Call Handler with a Display Name= Operator.  "});
+        }
+        EXPECT_EQ(linesNamingTheDigitsIndex(log), step.told);
     }
 }
 
