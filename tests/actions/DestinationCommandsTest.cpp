@@ -317,35 +317,41 @@ TEST_F(DestinationCommandsTest, EveryOtherWayThePaneShowsAnObjectLeavesTheRefere
     const QString goodbye = handlerId("goodbyech");
     const QString supportId = handlerId("supportch");
     const QString benHandler = ownHandlerOf("bcarter");
+    const QString openingId = handlerId("openinggreetingch");
     struct Case {
         const char* way;
         QString objectId;
         qint16 nodeType;
+        // The link the popup's commands act on: the one the pane's Set named, or, once the pane
+        // shows another object than that Set's, the tree's current row's.
+        bool linkFromTab;
+        QString selector;
+        QString linkOwner;
         std::function<void()> show;
     };
     // Links that lead to the object itself change what its references list.
     const Case cases[] = {
-        {"a list entry picked after a Set on another object's page", goodbye, CallHandler,
+        {"a list entry picked after a Set on another object's page", goodbye, CallHandler, false, "1", openingId,
          [&] {
              select(row({"1"}));
              press("cmbHandlerGreetingChangeAfterGreetingAction_0");
              pickFromList(0, "goodbyech");
          }},
-        {"a Set with the object list in front", goodbye, CallHandler,
+        {"a Set with the object list in front", goodbye, CallHandler, true, "AM", goodbye,
          [&] {
              pickFromList(0, "goodbyech", false);
              press("cmdHandlerSetAfterMessageAction");
              dialogs.pickCallHandler(goodbye);
              menu().LinkCallHandler->trigger();
          }},
-        {"a Set on a page the tree's row does not show", supportId, CallHandler,
+        {"a Set on a page the tree's row does not show", supportId, CallHandler, true, "AG", supportId,
          [&] {
              pickFromList(0, "supportch");
              press("cmbHandlerGreetingChangeAfterGreetingAction_0");
              dialogs.pickCallHandler(supportId);
              menu().LinkCallHandler->trigger();
          }},
-        {"a subscriber's exit", benHandler, Subscriber,
+        {"a subscriber's exit", benHandler, Subscriber, true, "SubExit", benHandler,
          [&] {
              select(row({"1"}));
              open({"1"});
@@ -354,13 +360,13 @@ TEST_F(DestinationCommandsTest, EveryOtherWayThePaneShowsAnObjectLeavesTheRefere
              dialogs.pickSubscriber(benHandler);
              menu().LinkSubscriber->trigger();
          }},
-        {"the references switched off and on while the pane shows a list entry", goodbye, CallHandler,
+        {"the references switched off and on while the pane shows a list entry", goodbye, CallHandler, false, "0", openingId,
          [&] {
              pickFromList(0, "goodbyech");
              option("ShowReferences")->trigger();
              option("ShowReferences")->trigger();
          }},
-        {"Send To Subscriber on a page the tree's row does not show", goodbye, CallHandler,
+        {"Send To Subscriber on a page the tree's row does not show", goodbye, CallHandler, true, "AG", goodbye,
          [&] {
              pickFromList(0, "goodbyech");
              press("cmbHandlerGreetingChangeAfterGreetingAction_0");
@@ -381,11 +387,11 @@ TEST_F(DestinationCommandsTest, EveryOtherWayThePaneShowsAnObjectLeavesTheRefere
         EXPECT_EQ(id, c.objectId);
         EXPECT_EQ(nodeType, c.nodeType);
         EXPECT_EQ(referencesShown(), referencesOf(c.objectId));
+        EXPECT_EQ(popUpState().bLinkFromTab(), c.linkFromTab);
         const std::optional<ChosenLink> acted = popUpState().commandLink();
-        if (popUpState().bLinkFromTab()) {
-            ASSERT_TRUE(acted.has_value());
-            EXPECT_EQ(acted->ownerId, c.objectId) << "the popup acts on a link of the pane's object";
-        }
+        ASSERT_TRUE(acted.has_value());
+        EXPECT_EQ(acted->selector, c.selector);
+        EXPECT_EQ(acted->ownerId, c.linkOwner);
     }
     // Each link changed to lead to its own object is listed as a reference.
     EXPECT_TRUE(referencesOf(goodbye).contains(goodbye));
