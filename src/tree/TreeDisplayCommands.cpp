@@ -100,19 +100,35 @@ QString TreeDisplayCommands::expandAllLimitMessage()
         .arg(OutlineGrid::MaxRows);
 }
 
+void TreeDisplayCommands::buildWithoutShowing(const std::function<void()>& build)
+{
+    const auto buildToRoot = [&] {
+        build();
+        if (m_grid.rowCount() > 0)
+            m_grid.setRow(0);
+    };
+    if (m_selection)
+        m_selection->WithoutRowChanges(buildToRoot);
+    else
+        buildToRoot();
+}
+
 void TreeDisplayCommands::rebuild()
 {
     m_tree.ClearTree();
     m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
 }
 
-void TreeDisplayCommands::showNewRoot()
+void TreeDisplayCommands::showCurrentRow()
 {
     // A root that could not be built leaves the tree empty; there is no row to show then.
-    if (m_grid.rowCount() > 0)
-        m_grid.setRow(0);
-    if (m_selection)
-        m_selection->ATTree_AfterRowColChange(0, 0, 0, 1);
+    if (m_selection && m_grid.row() >= 0)
+        m_selection->ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
+}
+
+void TreeDisplayCommands::showNewRoot()
+{
+    showCurrentRow();
     if (m_window)
         m_window->ShowTreeTab();
 }
@@ -267,8 +283,10 @@ void TreeDisplayCommands::CreateNewCallHandler_Click()
                                + id);
         return;
     }
-    step([&] { m_tree.ClearTree(); });
-    step([&] { m_tree.AddNewNode(id, TreeNodeType::CallHandler); });
+    buildWithoutShowing([&] {
+        step([&] { m_tree.ClearTree(); });
+        step([&] { m_tree.AddNewNode(id, TreeNodeType::CallHandler); });
+    });
     step([&] { showNewRoot(); });
 }
 
@@ -288,7 +306,9 @@ void TreeDisplayCommands::SearchForSubscriber_Click()
         m_state.prompts.msgBox(QStringLiteral("Error, could not find subscirber handler:") + id);
         return;
     }
-    m_tree.ClearTree();
-    m_tree.AddNewNode(id, TreeNodeType::Subscriber);
+    buildWithoutShowing([&] {
+        m_tree.ClearTree();
+        m_tree.AddNewNode(id, TreeNodeType::Subscriber);
+    });
     showNewRoot();
 }
