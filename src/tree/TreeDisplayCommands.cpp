@@ -115,8 +115,20 @@ void TreeDisplayCommands::buildWithoutShowing(const std::function<void()>& build
 
 void TreeDisplayCommands::rebuild()
 {
-    m_tree.ClearTree();
-    m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
+    buildWithoutShowing([this] {
+        m_tree.ClearTree();
+        m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
+    });
+    showBuiltTree();
+}
+
+void TreeDisplayCommands::showBuiltTree()
+{
+    // The list in front keeps its entry through the rebuild: the pane, which showed it, is not
+    // taken off it to show a root the administrator does not see.
+    if (m_objectList && m_objectList->showMarkedEntry())
+        return;
+    showCurrentRow();
 }
 
 void TreeDisplayCommands::showCurrentRow()
@@ -203,19 +215,17 @@ void TreeDisplayCommands::ExpandAllNodes_Click()
                 break;
         }
     }
-    runStep(m_state.prompts, errors, [&] {
-        if (m_grid.rowCount() > 0)
-            m_grid.setRow(0);
-    });
+    // Row 0 current and shown once the walk is done, as after a rebuild.
+    runStep(m_state.prompts, errors, [&] { buildWithoutShowing([] {}); });
+    showBuiltTree();
     if (limitReached)
         m_state.prompts.msgBox(expandAllLimitMessage());
 }
 
 void TreeDisplayCommands::CollapseNodes_Click()
 {
+    // The rebuild leaves row 0 current.
     rebuild();
-    if (m_grid.rowCount() > 0)
-        m_grid.setRow(0);
 }
 
 // ---- refresh and re-rooting --------------------------------------------------------------------
