@@ -229,6 +229,16 @@ void ObjectListPage::gridObjects_RowColChange()
         m_selection->ShowObject(currentId(key->idColumn), key->nodeType);
 }
 
+bool ObjectListPage::showMarkedEntry()
+{
+    if (!m_window || !m_window->GridViewInFront() || gridObjects->currentDataRow() < 0)
+        return false;
+    // As the tree's row change reads the row it shows: what changed meanwhile shows too.
+    m_state.cache.RequeryAllRecordsets();
+    gridObjects_RowColChange();
+    return true;
+}
+
 void ObjectListPage::gridObjects_GotFocus()
 {
     if (gridObjects->currentDataRow() >= 0)

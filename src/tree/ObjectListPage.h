@@ -39,6 +39,7 @@ public:
     void readListAhead(int index) override;
     void readListAhead(int index, QueryReadAhead::Launch launch);
     void forgetListReadAhead() override { m_readAhead.reset(); }
+    bool showMarkedEntry() override;
 
     void cmbShowObjectType_Click();
     void gridObjects_RowColChange();

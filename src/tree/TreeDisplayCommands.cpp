@@ -100,19 +100,47 @@ QString TreeDisplayCommands::expandAllLimitMessage()
         .arg(OutlineGrid::MaxRows);
 }
 
+void TreeDisplayCommands::buildWithoutShowing(const std::function<void()>& build)
+{
+    const auto buildToRoot = [&] {
+        build();
+        if (m_grid.rowCount() > 0)
+            m_grid.setRow(0);
+    };
+    if (m_selection)
+        m_selection->WithoutRowChanges(buildToRoot);
+    else
+        buildToRoot();
+}
+
 void TreeDisplayCommands::rebuild()
 {
-    m_tree.ClearTree();
-    m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
+    buildWithoutShowing([this] {
+        m_tree.ClearTree();
+        m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
+    });
+    showBuiltTree();
+}
+
+void TreeDisplayCommands::showBuiltTree()
+{
+    // The list in front keeps its entry through the rebuild: the pane, which showed it, is not
+    // taken off it to show a root the administrator does not see.
+    if (m_objectList && m_objectList->showMarkedEntry())
+        return;
+    showCurrentRow();
+}
+
+void TreeDisplayCommands::showCurrentRow()
+{
+    // A root that could not be built leaves the tree empty; there is no row to show then.
+    if (m_selection && m_grid.row() >= 0)
+        m_selection->ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
 }
 
 void TreeDisplayCommands::showNewRoot()
 {
-    // A root that could not be built leaves the tree empty; there is no row to show then.
-    if (m_grid.rowCount() > 0)
-        m_grid.setRow(0);
-    if (m_selection)
-        m_selection->ATTree_AfterRowColChange(0, 0, 0, 1);
+    showCurrentRow();
     if (m_window)
         m_window->ShowTreeTab();
 }
@@ -187,19 +215,17 @@ void TreeDisplayCommands::ExpandAllNodes_Click()
                 break;
         }
     }
-    runStep(m_state.prompts, errors, [&] {
-        if (m_grid.rowCount() > 0)
-            m_grid.setRow(0);
-    });
+    // Row 0 current and shown once the walk is done, as after a rebuild.
+    runStep(m_state.prompts, errors, [&] { buildWithoutShowing([] {}); });
+    showBuiltTree();
     if (limitReached)
         m_state.prompts.msgBox(expandAllLimitMessage());
 }
 
 void TreeDisplayCommands::CollapseNodes_Click()
 {
+    // The rebuild leaves row 0 current.
     rebuild();
-    if (m_grid.rowCount() > 0)
-        m_grid.setRow(0);
 }
 
 // ---- refresh and re-rooting --------------------------------------------------------------------
@@ -267,8 +293,10 @@ void TreeDisplayCommands::CreateNewCallHandler_Click()
                                + id);
         return;
     }
-    step([&] { m_tree.ClearTree(); });
-    step([&] { m_tree.AddNewNode(id, TreeNodeType::CallHandler); });
+    buildWithoutShowing([&] {
+        step([&] { m_tree.ClearTree(); });
+        step([&] { m_tree.AddNewNode(id, TreeNodeType::CallHandler); });
+    });
     step([&] { showNewRoot(); });
 }
 
@@ -288,7 +316,9 @@ void TreeDisplayCommands::SearchForSubscriber_Click()
         m_state.prompts.msgBox(QStringLiteral("Error, could not find subscirber handler:") + id);
         return;
     }
-    m_tree.ClearTree();
-    m_tree.AddNewNode(id, TreeNodeType::Subscriber);
+    buildWithoutShowing([&] {
+        m_tree.ClearTree();
+        m_tree.AddNewNode(id, TreeNodeType::Subscriber);
+    });
     showNewRoot();
 }

@@ -57,9 +57,17 @@ public:
     static QString expandAllLimitMessage();
 
 private:
-    // Empties the tree and builds it again from its root.
+    // Runs build, which makes the tree's rows, and leaves the root row current, showing none of
+    // the rows made current on the way: the command then shows one object, once.
+    void buildWithoutShowing(const std::function<void()>& build);
+    // Empties the tree, builds it again from its root and shows what a tree built anew shows.
     void rebuild();
-    // The tree's first row made current, then the row change run for it and the tree in front.
+    // With the object list in front, the entry it marks, which the pane goes on showing; else, or
+    // when the list marks none, the tree's current row.
+    void showBuiltTree();
+    // The row change run for the tree's current row.
+    void showCurrentRow();
+    // The new root shown, then the tree in front.
     void showNewRoot();
 
     SharedState& m_state;

@@ -42,6 +42,9 @@ public:
     virtual void readListAhead(int index) = 0;
     // The rows read ahead are let go: the next load reads the list from the database.
     virtual void forgetListReadAhead() = 0;
+    // With the list in front and an entry marked, shows that entry again, read again first, in
+    // the pane, the references and the popup's state; false, showing nothing, otherwise.
+    virtual bool showMarkedEntry() = 0;
 };
 
 // The references panel beside the tree.

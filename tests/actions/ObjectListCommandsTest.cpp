@@ -1,5 +1,7 @@
 #include "actions/ActionEditing.h"
+#include "actions/ActionsFixture.h"
 #include "actions/LinkPopUpMenu.h"
+#include "dialogs/HandlerCreation.h"
 #include "fakes/ScriptedDialogs.h"
 #include "fixtures/PaneFixture.h"
 #include "tree/ObjectListPage.h"
@@ -10,7 +12,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 namespace {
@@ -181,6 +185,221 @@ TEST_F(ObjectListCommandsTest, AnEditThatReloadsTheListLeavesTheNextCommandOnThe
     EXPECT_EQ(nameShown(), "Sales East");
     EXPECT_EQ(shown("txtHandlerProfileAlias"), "salesch");
     EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+}
+
+struct DialogsFirst {
+    ScriptedDialogs dialogs;
+};
+
+// The tree's and the list's own commands run while the "Grid View" list is in front, the focus
+// in the list where the administrator's click left it.
+class ObjectListInFrontTest : public ::testing::Test, public DialogsFirst, public ActionsFixture {
+protected:
+    enum Kind { CallHandlers, Subscribers };
+
+    ObjectListInFrontTest()
+        : ActionsFixture(&dialogs)
+    {
+        // A created handler's greetings get a silent recording of their own.
+        f.installEmptyWav();
+    }
+    void SetUp() override
+    {
+        f.window->show();
+        list = f.control<BoundGrid>("gridObjects");
+    }
+    void activate()
+    {
+        f.window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
+    }
+
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    int listRow(const QString& alias) const
+    {
+        for (int r = 0; r < list->rows().rowCount(); ++r)
+            if (list->rows().cell(r, 1).textOrEmpty() == alias)
+                return r;
+        return -1;
+    }
+    // The id the pane loads an entry by: the subscriber's own call handler, else the object's.
+    QString entryId(int row) const { return list->rows().cell(row, list->rows().columnCount() == 9 ? 8 : 4).textOrEmpty(); }
+    void clickEntry(int row, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(list->viewport(), button, {}, list->visualRect(list->rows().index(row, 1)).center());
+        settle();
+    }
+    // An item of the popup that is open, chosen with the mouse.
+    void chooseInPopup(QAction* item)
+    {
+        settle();
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu && menu->actions().contains(item)) << item->text().toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        settle();
+    }
+    void chooseInPopup(const char* item) { chooseInPopup(f.control<QAction>(item)); }
+    // A menu of the menu bar opened with the mouse, then its submenus, then the item chosen.
+    void chooseFromMenuBar(const QStringList& menus, const char* item)
+    {
+        QMenuBar* bar = f.window->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(f.control<QMenu>(menus[0].toLatin1())->menuAction()).center());
+        for (const QString& name : menus.mid(1)) {
+            auto* submenu = f.control<QMenu>(name.toLatin1());
+            chooseInPopup(submenu->menuAction());
+            ASSERT_TRUE(QTest::qWaitFor([submenu] { return QApplication::activePopupWidget() == submenu; })) << name.toStdString();
+        }
+        chooseInPopup(item);
+    }
+    // The pane shows the object, its label names it, the references panel lists its references.
+    void expectShown(const QString& id)
+    {
+        QString shownId;
+        qint16 type = -1;
+        EXPECT_TRUE(f.program->pane().ShownObject(shownId, type));
+        EXPECT_EQ(shownId, id);
+        const Variant name =
+            f.site.scalar("SELECT coalesce((SELECT s.DisplayName FROM Subscriber s JOIN CallHandler c ON c.IsPrimary = 1 AND "
+                          "c.RecipientObjectID = s.SubscriberObjectID WHERE c.CallHandlerObjectID = ?1), "
+                          "(SELECT TextName FROM CallHandler WHERE CallHandlerObjectID = ?1))",
+                          {id});
+        EXPECT_EQ(f.control<QLabel>("lblCurrentObjectDisplayName")->text(), name.textOrEmpty());
+        EXPECT_EQ(referencesShown(), referencesOf(id));
+    }
+
+    BoundGrid* list = nullptr;
+};
+
+// Every command that refills the list or builds the tree anew leaves the list's entry, the pane,
+// its label, the references and the popup's state on one object: the entry the list marks, read
+// again, or the tree's row when the entry is gone. A click on any entry, the marked one too, then
+// shows it.
+TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeavesTheListAndThePaneOnOneObject)
+{
+    const QString salesId = handlerId("salesch");
+    const QString supportId = handlerId("supportch");
+    const QString benHandler = ownHandlerOf("bcarter");
+    const QString none;
+    QString created;
+    const auto createInTheDialog = [&] {
+        dialogs.whileShown = [&] {
+            created = createCallHandler(state(), salesId, "Night Desk", QString());
+            dialogs.pickCallHandler(created);
+        };
+    };
+    struct Case {
+        const char* command;
+        Kind kind;
+        const char* picked; // the entry clicked before, whose page's Set button opened the popup
+        std::function<void()> run;
+        const QString& shows; // the marked entry's object; none: no entry is marked, the tree's row shows
+        int paneLoads;
+        bool popUpOnPaneLink; // else on the tree's row
+    };
+    const Case cases[] = {
+        {"File > Refresh database", Subscribers, "bcarter",
+         [&] {
+             // The entry is read again: what another program changed shows.
+             f.site.exec("UPDATE Subscriber SET DisplayName = 'Benjamin Carter' WHERE Alias = 'bcarter'");
+             chooseFromMenuBar({"file"}, "RefreshDatabase");
+         },
+         benHandler, 1, true},
+        {"F2", CallHandlers, "salesch", [&] { QTest::keyClick(list, Qt::Key_F2); }, salesId, 1, true},
+        {"a display option", Subscribers, "bcarter",
+         [&] {
+             f.site.exec("UPDATE Subscriber SET DisplayName = 'Ben Carter' WHERE Alias = 'bcarter'");
+             chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
+         },
+         benHandler, 1, true},
+        {"Collapse all nodes", Subscribers, "bcarter", [&] { chooseFromMenuBar({"Options"}, "CollapseNodes"); }, benHandler, 1,
+         true},
+        {"Expand all nodes", CallHandlers, "salesch", [&] { chooseFromMenuBar({"Options"}, "ExpandAllNodes"); }, salesId, 1, true},
+        {"the list's Create a new call handler", CallHandlers, "salesch",
+         [&] {
+             createInTheDialog();
+             clickEntry(list->currentDataRow(), Qt::RightButton);
+             chooseInPopup("gridHandlerCreateNewHandler");
+         },
+         created, 1, false},
+        {"an edit of the extension, which reloads the list", CallHandlers, "salesch",
+         [&] {
+             auto* extension = f.control<QLineEdit>("txtHandlerProfileExtension");
+             f.control<QTabWidget>("tabHandlerInfo")->setCurrentIndex(0); // Profile
+             QTest::mouseClick(extension, Qt::LeftButton);
+             extension->selectAll();
+             QTest::keyClicks(extension, "4321");
+             QTest::keyClick(extension, Qt::Key_Tab);
+         },
+         salesId, 0, true},
+        {"a Set whose dialog makes a handler, which reloads the list", Subscribers, "bcarter",
+         [&] {
+             createInTheDialog();
+             f.control<QPushButton>("cmdSubscriberMessagesChangeAfterMessageAction")->click();
+             chooseInPopup("LinkCallHandler");
+         },
+         benHandler, 1, true},
+        {"Load new tree starting with a call handler, then back to the list", Subscribers, "bcarter",
+         [&] {
+             dialogs.pickCallHandler(supportId);
+             chooseFromMenuBar({"file", "StartTreeWith"}, "CreateNewCallHandler");
+             QTabBar* tabs = f.control<QTabWidget>("TabTreeGrid")->tabBar();
+             QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+         },
+         benHandler, 2, false},
+        {"F2 once another program deleted the entry", Subscribers, "bcarter",
+         [&] {
+             f.site.execute("DELETE FROM Subscriber WHERE Alias = 'bcarter'");
+             f.site.execute("DELETE FROM CallHandler WHERE CallHandlerObjectID = ?", {benHandler});
+             QTest::keyClick(list, Qt::Key_F2);
+         },
+         none, 1, false},
+    };
+    int paneLoads = 0;
+    QObject::connect(&f.program->pane(), &PropertyPane::objectLoaded, &f.program->pane(), [&] { ++paneLoads; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        dialogs.whileShown = nullptr;
+        activate();
+        rebuild();
+        select(row({"2"}));
+        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
+        f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(c.kind);
+        settle();
+        clickEntry(listRow(c.picked));
+        f.control<QPushButton>(c.kind == Subscribers ? "cmdSubscriberMessagesChangeAfterMessageAction"
+                                                     : "cmdHandlerSetAfterMessageAction")
+            ->click();
+        menu().hide();
+        ASSERT_TRUE(list->hasFocus());
+        messages().clear();
+        paneLoads = 0;
+
+        c.run();
+        settle();
+
+        ASSERT_EQ(f.control<QTabWidget>("TabTreeGrid")->currentIndex(), 1);
+        const int marked = list->currentDataRow();
+        EXPECT_EQ(marked < 0 ? none : entryId(marked), c.shows);
+        const QString id = c.shows.isEmpty() ? objectId(grid().row()) : c.shows;
+        expectShown(id);
+        EXPECT_EQ(paneLoads, c.paneLoads);
+        EXPECT_EQ(popUpState().bLinkFromTab(), c.popUpOnPaneLink);
+        if (popUpState().bLinkFromTab()) {
+            EXPECT_EQ(popUpState().commandLink()->ownerId, id);
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+        // A click on the marked entry, or on the first when none is marked, then on another.
+        for (int r : {std::max(marked, 0), marked == 0 ? 1 : 0}) {
+            clickEntry(r);
+            expectShown(entryId(r));
+        }
+    }
 }
 
 } // namespace

@@ -461,8 +461,8 @@ TEST_F(TreeCommandsTest, ACallHandlerCreatedInTheDialogBecomesTheRootAndIsListed
 // Every command that builds the tree anew leaves its root row current and selected, as start-up
 // does, wherever the focus was when it ran: the row shows the selection bar and a screen reader
 // hears it selected, not only focused. The commands of the object list hand the focus from the
-// list to the tree as they bring the tree to the front.
-TEST_F(TreeCommandsTest, EveryRebuildLeavesTheRootRowCurrentAndSelected)
+// list to the tree as they bring the tree to the front. Each loads the pane once, with the root.
+TEST_F(TreeCommandsTest, EveryRebuildLeavesTheRootRowCurrentAndSelectedAndLoadsThePaneOnce)
 {
     t.f.window->show();
     t.f.window->activateWindow();
@@ -504,13 +504,12 @@ TEST_F(TreeCommandsTest, EveryRebuildLeavesTheRootRowCurrentAndSelected)
         t.grid().setRow(t.row(path));
         settle();
     };
-    const auto doubleClickInList = [&](int kind, const QString& alias) {
-        const int r = listEntry(kind, alias);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centreOfEntry(list, r));
+    // The list's commands act on the entry a click made current before.
+    const auto doubleClickInList = [&] {
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centreOfEntry(list, list->currentDataRow()));
     };
-    const auto setAsRootFromList = [&](int kind, const QString& alias, const char* item) {
-        const int r = listEntry(kind, alias);
-        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centreOfEntry(list, r));
+    const auto setAsRootFromList = [&](const char* item) {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, centreOfEntry(list, list->currentDataRow()));
         choose(item);
     };
     const QString support = t.handlerId("supportch");
@@ -518,77 +517,69 @@ TEST_F(TreeCommandsTest, EveryRebuildLeavesTheRootRowCurrentAndSelected)
     const QString sales = t.handlerId("salesch");
     const QString opening = t.handlerId("openinggreetingch");
     QString referring; // the handler whose reference is double-clicked
+    QStringList paneLoads;
+    QObject::connect(&t.f.program->pane(), &PropertyPane::objectLoaded, &t.f.program->pane(),
+                     [&](const QString& id) { paneLoads << id; });
 
     struct Case {
         const char* command;
+        std::function<void()> before; // what the administrator did first; none: nothing
         std::function<void()> run;
         const QString& root;
     };
     const Case cases[] = {
-        {"double click in Call Handlers", [&] { doubleClickInList(0, "supportch"); }, support},
-        {"double click in Subscribers", [&] { doubleClickInList(1, "gwhitfield"); }, whitfield},
-        {"the handler list's Set as New Tree Root", [&] { setAsRootFromList(0, "supportch", "gridHandlerSetAsNewTreeRoot"); },
-         support},
-        {"the subscriber list's Set as New Tree Root",
-         [&] { setAsRootFromList(1, "gwhitfield", "gridSubscriberSetAsNewTreeRoot"); }, whitfield},
+        {"double click in Call Handlers", [&] { listEntry(0, "supportch"); }, doubleClickInList, support},
+        {"double click in Subscribers", [&] { listEntry(1, "gwhitfield"); }, doubleClickInList, whitfield},
+        {"the handler list's Set as New Tree Root", [&] { listEntry(0, "supportch"); },
+         [&] { setAsRootFromList("gridHandlerSetAsNewTreeRoot"); }, support},
+        {"the subscriber list's Set as New Tree Root", [&] { listEntry(1, "gwhitfield"); },
+         [&] { setAsRootFromList("gridSubscriberSetAsNewTreeRoot"); }, whitfield},
         {"Expand all after a re-root from the list",
          [&] {
-             doubleClickInList(0, "supportch");
-             settle();
-             trigger("ExpandAllNodes");
+             listEntry(0, "supportch");
+             doubleClickInList();
          },
-         support},
+         [&] { trigger("ExpandAllNodes"); }, support},
         {"Collapse all after a re-root from the list",
          [&] {
-             doubleClickInList(1, "gwhitfield");
-             settle();
-             trigger("CollapseNodes");
+             listEntry(1, "gwhitfield");
+             doubleClickInList();
          },
-         whitfield},
+         [&] { trigger("CollapseNodes"); }, whitfield},
         {"the tree's Set As New Tree Root",
          [&] {
              treeRowInFront({"0"});
              const QRect row = view->gridRowRect(t.row({"1"}));
              QTest::mouseClick(view->viewport(), Qt::RightButton, {}, row.center());
-             choose("PopUpSetAsTreeRoot");
          },
-         sales},
+         [&] { choose("PopUpSetAsTreeRoot"); }, sales},
         {"a double click on a reference",
          [&] {
              treeRowInFront({"0"});
              ASSERT_GT(references->rows().rowCount(), 0);
              QTest::mouseClick(references->viewport(), Qt::LeftButton, {}, centreOfEntry(references, 0));
              referring = references->currentValue("CallHandlerObjectID").textOrEmpty();
-             QTest::mouseDClick(references->viewport(), Qt::LeftButton, {}, centreOfEntry(references, 0));
          },
-         referring},
+         [&] { QTest::mouseDClick(references->viewport(), Qt::LeftButton, {}, centreOfEntry(references, 0)); }, referring},
         {"a display option, switched off and on again",
          [&] {
              treeRowInFront({"1"});
              trigger("ShowIgnoreKey");
-             trigger("ShowIgnoreKey");
          },
-         opening},
-        {"Refresh database",
-         [&] {
-             treeRowInFront({"2"});
-             trigger("RefreshDatabase");
-         },
-         opening},
+         [&] { trigger("ShowIgnoreKey"); }, opening},
+        {"Refresh database", [&] { treeRowInFront({"2"}); }, [&] { trigger("RefreshDatabase"); }, opening},
         {"Load new tree by the subscriber search from the list",
          [&] {
              listEntry(0, "goodbyech");
              dialogs.pickSubscriber(whitfield, "Grace Whitfield");
-             trigger("SearchForSubscriber");
          },
-         whitfield},
+         [&] { trigger("SearchForSubscriber"); }, whitfield},
         {"Load new tree with a call handler from the list",
          [&] {
              listEntry(1, "fhaddad");
              dialogs.pickCallHandler(support, "Support");
-             trigger("CreateNewCallHandler");
          },
-         support},
+         [&] { trigger("CreateNewCallHandler"); }, support},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -596,11 +587,17 @@ TEST_F(TreeCommandsTest, EveryRebuildLeavesTheRootRowCurrentAndSelected)
         t.tree().setTreeRoot(opening, CallHandler);
         t.rebuild();
         treeRowInFront({"3"});
+        if (c.before) {
+            c.before();
+            settle();
+        }
+        paneLoads.clear();
 
         c.run();
         settle();
 
         EXPECT_EQ(t.objectId(0), c.root);
+        EXPECT_EQ(paneLoads, QStringList{c.root});
         EXPECT_EQ(treeOrList->currentIndex(), 0);
         EXPECT_EQ(t.grid().row(), 0);
         const QModelIndex root = view->gridModel().indexForRow(0);
