@@ -3,10 +3,10 @@
 #include "actions/LinkPopUpMenu.h"
 #include "actions/LinkPopUpState.h"
 #include "actions/LinkRefresh.h"
-#include "actions/RecordsetSpot.h"
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "pane/PaneOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
@@ -84,6 +84,16 @@ const ChooseActionButtons::Member& memberOf(ChooseActionButtons::Button which)
     return kMembers.front();
 }
 
+// The row of the object the pane shows, wherever a redraw of the tree's rows or another lookup
+// left the recordset; "no current record" when the pane shows none or the row is gone.
+Recordset& standOnShown(Recordset& rs, const QString& keyColumn, const QString& id)
+{
+    rs.moveFirst();
+    rs.find(keyColumn, id);
+    rs.field(keyColumn);
+    return rs;
+}
+
 StepErrors errorsOf(const ChooseActionButtons::Member& m)
 {
     if (m.procedureErrors)
@@ -152,17 +162,17 @@ bool ChooseActionButtons::readLink(const Member& m, int index, ChosenLink& link,
             break;
         }
         case Source::Interviewer:
-            link.ownerId = link.recordId = cache.rsInterviewHandler.field(QStringLiteral("InterviewHandlerObjectID")).toText();
-            readPrefixed(cache.rsInterviewHandler);
+            link.ownerId = link.recordId = pane ? pane->ShownInterviewHandlerID() : QString();
+            readPrefixed(standOnShown(cache.rsInterviewHandler, QStringLiteral("InterviewHandlerObjectID"), link.recordId));
             break;
         case Source::Subscriber:
             link.ownerId = pane ? pane->ShownCallHandlerID(m.page) : QString();
-            link.recordId = cache.rsSubscriber.field(QStringLiteral("SubscriberObjectID")).toText();
-            readPrefixed(cache.rsSubscriber);
+            link.recordId = pane ? pane->ShownSubscriberID() : QString();
+            readPrefixed(standOnShown(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"), link.recordId));
             break;
         case Source::DirectoryHandler:
-            link.ownerId = link.recordId = cache.rsNameLookupHandler.field(QStringLiteral("NameLookupHandlerObjectID")).toText();
-            readPrefixed(cache.rsNameLookupHandler);
+            link.ownerId = link.recordId = pane ? pane->ShownDirectoryHandlerID() : QString();
+            readPrefixed(standOnShown(cache.rsNameLookupHandler, QStringLiteral("NameLookupHandlerObjectID"), link.recordId));
             break;
         }
     });

@@ -3,10 +3,10 @@
 #include "actions/LinkPopUpMenu.h"
 #include "actions/LinkPopUpState.h"
 #include "actions/LinkRefresh.h"
-#include "actions/RecordsetSpot.h"
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "db/RowUpdate.h"
 #include "runtime/ErrorHandling.h"
 

@@ -1,10 +1,10 @@
 #include "actions/LinkPopUpState.h"
 
 #include "actions/LinkPopUpMenu.h"
-#include "actions/RecordsetSpot.h"
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "pane/PaneControls.h"
 #include "runtime/ErrorHandling.h"
 #include "tree/TreeRowModel.h"
@@ -59,36 +59,14 @@ void LinkPopUpState::paneShows(const QString& strObjectID)
 
 std::optional<ChosenLink> LinkPopUpState::commandLink() const
 {
-    return m_bLinkFromTab ? std::optional<ChosenLink>(paneLink(m_strTabChildAlias)) : treeRowLink();
+    return m_bLinkFromTab ? paneLink(m_strTabChildAlias) : treeRowLink();
 }
 
-ChosenLink LinkPopUpState::paneLink(const QString& selector) const
+std::optional<ChosenLink> LinkPopUpState::paneLink(const QString& selector) const
 {
     if (m_paneChosen && m_paneChosen->selector == selector)
-        return *m_paneChosen;
-    RecordsetCache& cache = m_state.cache;
-    switch (linkPlaceOf(selector)) {
-    case LinkPlace::Key:
-    case LinkPlace::AfterMessage: {
-        const QString handler = cache.rsCallHandler.field(kCallHandlerObjectID).textOrEmpty();
-        return {selector, handler, handler};
-    }
-    case LinkPlace::Greeting:
-        return {selector, cache.rsCallHandler.field(kCallHandlerObjectID).textOrEmpty(),
-                cache.rsMessagingRule.field(QStringLiteral("MessagingRuleObjectID")).textOrEmpty()};
-    case LinkPlace::InterviewerAfterMessage: {
-        const QString id = cache.rsInterviewHandler.field(QStringLiteral("InterviewHandlerObjectID")).textOrEmpty();
-        return {selector, id, id};
-    }
-    case LinkPlace::SubscriberExit:
-        return {selector, cache.rsCallHandler.field(kCallHandlerObjectID).textOrEmpty(),
-                cache.rsSubscriber.field(QStringLiteral("SubscriberObjectID")).textOrEmpty()};
-    case LinkPlace::DirectoryExit: {
-        const QString id = cache.rsNameLookupHandler.field(QStringLiteral("NameLookupHandlerObjectID")).textOrEmpty();
-        return {selector, id, id};
-    }
-    }
-    return {selector, QString(), QString()};
+        return m_paneChosen;
+    return std::nullopt;
 }
 
 void LinkPopUpState::AdjustMenuSettings()

@@ -20,11 +20,10 @@ public:
     // The link of the tree's current row: as remembered when the popup's state was set, or read
     // from the row when that was for another row. None without a current row below the root.
     std::optional<ChosenLink> treeRowLink() const;
-    // The link a pane button stands for: its selector with the ids of the rows the pane's load
-    // left current. Raises "no current record" when such a row is missing.
-    ChosenLink paneLink(const QString& selector) const;
-    // The link a pane button named when it opened the popup: paneLink gives it for that selector,
-    // wherever the shared recordsets stand meanwhile.
+    // The link a pane button named, by ids, when it opened the popup for that selector; none
+    // otherwise. It is never taken from where the shared recordsets stand: a redraw of the
+    // tree's rows moves them off the pane's object.
+    std::optional<ChosenLink> paneLink(const QString& selector) const;
     void setPaneLink(const ChosenLink& link) { m_paneChosen = link; }
 
     // A pane button opened the popup for the link of that selector: the popup's commands act on

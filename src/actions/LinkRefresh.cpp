@@ -1,11 +1,11 @@
 #include "actions/LinkRefresh.h"
 
 #include "actions/LinkPopUpState.h"
-#include "actions/RecordsetSpot.h"
 #include "data/LinkDisplay.h"
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "pane/PaneOperations.h"
 #include "tree/TreeRowModel.h"
 #include "widgets/OutlineGrid.h"

@@ -1,11 +1,11 @@
 #include "actions/LinkWriter.h"
 
 #include "actions/LinkRefresh.h"
-#include "actions/RecordsetSpot.h"
 #include "data/ChangeLog.h"
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "db/RowUpdate.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/RuntimeError.h"

@@ -10,6 +10,7 @@
 #include "pane/LeafPage.h"
 #include "pane/PaneSection.h"
 #include "pane/SubscriberPage.h"
+#include "pane/SubscriberSection.h"
 #include "pane/TransferRuleTab.h"
 #include "pane/WebAdministration.h"
 #include "runtime/ErrorHandling.h"
@@ -123,7 +124,7 @@ PropertyPane::PropertyPane(SharedState& state, QWidget* parent)
     connectGuarded(prompts, m_interviewer->tabInterviewerInfo, &FramedTabs::Click, this,
                    [this](int previous) { m_interviewer->tabInterviewerInfo_Click(previous); });
 
-    auto* web = new WebAdministration(state, this);
+    auto* web = new WebAdministration(state, *this, this);
     web->connectTo(m_callHandler->lblSACallHandlerJump, &WebAdministration::lblSACallHandlerJump_Click);
     web->connectTo(m_interviewer->lblSAInterviewerJump, &WebAdministration::lblSAInterviewerJump_Click);
     web->connectTo(m_directoryHandler->lblSADirectoryHandlerJump, &WebAdministration::lblSADirectoryHandlerJump_Click);
@@ -533,6 +534,12 @@ InterviewQuestionControls PropertyPane::interviewQuestionControls() const
 QString PropertyPane::ShownCallHandlerID(EditorPage page) const
 {
     return shownObjectID(page == EditorPage::CallHandler ? CallHandlerTab : SubscriberTab);
+}
+
+QString PropertyPane::ShownSubscriberID() const
+{
+    const auto* section = dynamic_cast<const SubscriberSection*>(m_sections[SubscriberTab]);
+    return section ? section->shownSubscriberID() : QString();
 }
 
 bool PropertyPane::ShownObject(QString& strObjectID, qint16& iObjectType) const

@@ -44,6 +44,7 @@ SubscriberSection::SubscriberSection(SharedState& state, PropertyPane& pane, con
 void SubscriberSection::clear()
 {
     m_shown.clear();
+    m_shownSubscriber.clear();
     m_pane.setCurrentObjectName(QString());
     m_page.clear();
 }
@@ -68,6 +69,7 @@ void SubscriberSection::load(const QString& strObjectID)
     step([&] {
         handlerId = ch.field(kCallHandlerObjectID);
         m_shown = handlerId.toText();
+        m_shownSubscriber = cache.rsSubscriber.field(QStringLiteral("SubscriberObjectID")).toText();
     });
 
     showProfile();

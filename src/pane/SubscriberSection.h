@@ -22,6 +22,8 @@ public:
     void clear() override;
     void load(const QString& strObjectID) override;
     QString shownObjectID() const override { return m_shown; }
+    // The subscriber whose row the page shows; empty while it shows none.
+    const QString& shownSubscriberID() const { return m_shownSubscriber; }
 
 private:
     void showProfile();
@@ -35,5 +37,6 @@ private:
     const EnvironmentOperations& m_environment;
     GreetingOperations& m_greetings;
     QString m_shown;
+    QString m_shownSubscriber;
     PropertyPane::SectionAttachment m_attachment;
 };

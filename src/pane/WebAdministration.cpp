@@ -1,6 +1,8 @@
 #include "pane/WebAdministration.h"
 
 #include "data/SharedState.h"
+#include "db/RecordsetPosition.h"
+#include "pane/PaneOperations.h"
 #include "runtime/SlotGuard.h"
 #include "system/UrlOpener.h"
 
@@ -9,6 +11,7 @@
 namespace {
 
 const QString kNavWidth = QStringLiteral("&NavWidth=150");
+const QString kSubscriberObjectID = QStringLiteral("SubscriberObjectID");
 
 QString escapedId(QString id)
 {
@@ -19,9 +22,10 @@ QString escapedId(QString id)
 
 } // namespace
 
-WebAdministration::WebAdministration(SharedState& state, QObject* parent)
+WebAdministration::WebAdministration(SharedState& state, const PaneOperations& pane, QObject* parent)
     : QObject(parent),
-      m_state(state)
+      m_state(state),
+      m_pane(pane)
 {
 }
 
@@ -55,25 +59,32 @@ QString WebAdministration::subscriberAddress(const QString& serverName, const QS
 
 void WebAdministration::lblSACallHandlerJump_Click()
 {
-    const QString id = m_state.cache.rsCallHandler.field(QStringLiteral("CallHandlerObjectID")).toText();
+    const QString id = m_pane.ShownCallHandlerID(EditorPage::CallHandler);
     m_state.environment.urlOpener.openUrl(handlerAddress(m_state.ServerName, HandlerPage::CallHandler, id));
 }
 
 void WebAdministration::lblSAInterviewerJump_Click()
 {
-    const QString id = m_state.cache.rsInterviewHandler.field(QStringLiteral("InterviewHandlerObjectID")).toText();
+    const QString id = m_pane.ShownInterviewHandlerID();
     m_state.environment.urlOpener.openUrl(handlerAddress(m_state.ServerName, HandlerPage::Interviewer, id));
 }
 
 void WebAdministration::lblSADirectoryHandlerJump_Click()
 {
-    const QString id = m_state.cache.rsNameLookupHandler.field(QStringLiteral("NameLookupHandlerObjectID")).toText();
+    const QString id = m_pane.ShownDirectoryHandlerID();
     m_state.environment.urlOpener.openUrl(handlerAddress(m_state.ServerName, HandlerPage::DirectoryHandler, id));
 }
 
 void WebAdministration::lblSASubscriberJump_Click()
 {
     // A subscriber without a directory id opens the page with an empty one.
-    const QString directoryId = m_state.cache.rsSubscriber.field(QStringLiteral("DirectoryID")).textOrEmpty();
+    QString directoryId;
+    {
+        Recordset& subscribers = m_state.cache.rsSubscriber;
+        const RecordsetPosition back(subscribers, kSubscriberObjectID);
+        subscribers.moveFirst();
+        if (subscribers.find(kSubscriberObjectID, m_pane.ShownSubscriberID()))
+            directoryId = subscribers.field(QStringLiteral("DirectoryID")).textOrEmpty();
+    }
     m_state.environment.urlOpener.openUrl(subscriberAddress(m_state.ServerName, directoryId));
 }

@@ -3,15 +3,16 @@
 #include <QObject>
 #include <QString>
 
+class PaneOperations;
 class QLabel;
 class SharedState;
 
 // The pane's links to the server's own web administration page of the object shown, opened in
-// the default browser. Each reads the object from the cached recordset that the pane's load left
-// on it.
+// the default browser. Each names the object the pane shows, wherever the cached recordsets
+// stand meanwhile.
 class WebAdministration : public QObject {
 public:
-    explicit WebAdministration(SharedState& state, QObject* parent = nullptr);
+    WebAdministration(SharedState& state, const PaneOperations& pane, QObject* parent = nullptr);
 
     // A clickable label of a pane page and the handler it runs.
     void connectTo(QLabel* label, void (WebAdministration::*handler)());
@@ -30,4 +31,5 @@ public:
 
 private:
     SharedState& m_state;
+    const PaneOperations& m_pane;
 };

@@ -3,6 +3,7 @@
 #include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
+#include "db/RecordsetSpot.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/RuntimeError.h"
 #include "runtime/UserPrompts.h"
@@ -46,6 +47,27 @@ bool opens(qint16 nodeType)
 {
     return nodeType == TreeNodeType::CallHandler || nodeType == TreeNodeType::Subscriber;
 }
+
+// Where the shared recordsets stood, with their filters, put back when the scope ends: building and
+// describing a branch looks up every destination in them, and the pane's editors stand on the
+// rows of the object the pane shows.
+struct KeptRows {
+    explicit KeptRows(RecordsetCache& cache)
+        : callHandler(cache.rsCallHandler, CallHandlerObjectID),
+          subscriber(cache.rsSubscriber, QStringLiteral("SubscriberObjectID")),
+          interviewer(cache.rsInterviewHandler, QStringLiteral("InterviewHandlerObjectID")),
+          directory(cache.rsNameLookupHandler, QStringLiteral("NameLookupHandlerObjectID")),
+          keys(cache.rsMenuentry, QStringLiteral("MenuEntryObjectID")),
+          greetings(cache.rsMessagingRule, QStringLiteral("MessagingRuleObjectID"))
+    {
+    }
+    RecordsetPosition callHandler;
+    RecordsetPosition subscriber;
+    RecordsetPosition interviewer;
+    RecordsetPosition directory;
+    RecordsetSpot keys;
+    RecordsetSpot greetings;
+};
 
 } // namespace
 
@@ -219,8 +241,10 @@ void CallFlowTree::ExpandRow(qint16 iRow)
         return; // no such row: nothing to build and nothing to put back
 
     bool limitReached = false;
-    std::optional<RecordsetPosition> callHandlerBefore;
     {
+        // Put back before the row change below, which shows the row's object: its load, not
+        // this build, decides where the recordsets stand then.
+        const KeptRows kept(m_state.cache);
         const OutlineGrid::RedrawOff redrawOff(m_grid);
         setHourglass(true);
         qint16 type = TreeNodeType::Leaf;
@@ -230,7 +254,7 @@ void CallFlowTree::ExpandRow(qint16 iRow)
 
         int insertAt = row + 1;
         if (opens(type))
-            rowStep(kExpandRowError, [&] { buildLinks(objectId, level, insertAt, limitReached, callHandlerBefore); });
+            rowStep(kExpandRowError, [&] { buildLinks(objectId, level, insertAt, limitReached); });
         else
             m_prompts.msgBox(QStringLiteral("error!  Unknown node type passed to node builder routine:"));
 
@@ -244,18 +268,14 @@ void CallFlowTree::ExpandRow(qint16 iRow)
         setHourglass(false);
     }
     rowStep(kExpandRowError, [&] { m_grid.setRow(row); });
-    if (callHandlerBefore)
-        rowStep(kExpandRowError, [&] { callHandlerBefore->restore(); });
     if (limitReached)
         tellRowLimit();
 }
 
-void CallFlowTree::buildLinks(const QString& handlerObjectId, int level, int& insertAt, bool& limitReached,
-                              std::optional<RecordsetPosition>& callHandlerBefore)
+void CallFlowTree::buildLinks(const QString& handlerObjectId, int level, int& insertAt, bool& limitReached)
 {
     RecordsetCache& cache = m_state.cache;
     Recordset& ch = cache.rsCallHandler;
-    callHandlerBefore.emplace(ch, CallHandlerObjectID);
     ch.moveFirst();
     if (!ch.find(CallHandlerObjectID, handlerObjectId)) {
         m_prompts.msgBox(QStringLiteral("Error, could not find handler in database:") + handlerObjectId);

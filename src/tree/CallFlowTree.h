@@ -58,8 +58,7 @@ private:
     struct Link;
     struct Placement;
 
-    void buildLinks(const QString& handlerId, int level, int& insertAt, bool& limitReached,
-                    std::optional<RecordsetPosition>& callHandlerBefore);
+    void buildLinks(const QString& handlerId, int level, int& insertAt, bool& limitReached);
     bool readLink(int position, const Variant& handlerId, Link& link);
     Placement classify(const Link& link);
     int insertLinkRow(int at, int level, int position, const Placement& placement);

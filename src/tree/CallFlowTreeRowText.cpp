@@ -46,9 +46,11 @@ QString CallFlowTree::describeLink(qint16 action, const QString& conversation, c
 }
 
 // A directory or interview handler: its name and extension. A Null name raises invalid use of
-// Null, which the caller passes over, leaving the description empty.
+// Null, which the caller passes over, leaving the description empty. The recordset goes back to
+// where it stood: the pane's editors may stand on another row of it.
 QString CallFlowTree::namedObject(Recordset& rs, const QString& keyColumn, const QString& objectId, const QString& missingMessage)
 {
+    const RecordsetPosition before(rs, keyColumn);
     rs.moveFirst();
     if (!rs.find(keyColumn, objectId)) {
         m_prompts.msgBox(missingMessage + objectId);
@@ -59,13 +61,14 @@ QString CallFlowTree::namedObject(Recordset& rs, const QString& keyColumn, const
 }
 
 // A call handler as its rows name it: a subscriber's own handler by the subscriber's name. The
-// bare name, without the extension, is the root row's text. rsCallHandler goes back to where it
-// stood on every path.
+// bare name, without the extension, is the root row's text. rsCallHandler and rsSubscriber go
+// back to where they stood on every path.
 QString CallFlowTree::handlerName(const QString& handlerId, bool bareName)
 {
     RecordsetCache& cache = m_state.cache;
     Recordset& ch = cache.rsCallHandler;
     const RecordsetPosition before(ch, CallHandlerObjectID);
+    const RecordsetPosition subscriberBefore(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"));
 
     ch.moveFirst();
     if (!ch.find(CallHandlerObjectID, handlerId)) {

@@ -420,7 +420,8 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
 
             f.control<QPushButton>(c.link.button)->click();
             menu().hide();
-            const ChosenLink paneLink = popUpState().paneLink(popUpState().strTabChildAlias());
+            const std::optional<ChosenLink> paneLink = popUpState().paneLink(popUpState().strTabChildAlias());
+            ASSERT_TRUE(paneLink.has_value());
             // Meanwhile another program sends a key of Goodbye to the object.
             storeKey("goodbyech", "1", 2, "PHGreeting", c.objectId, 3);
             paneLoads = 0;
@@ -454,7 +455,7 @@ TEST_F(ChooseActionButtonsTest, ASetFromThePaneLeavesThePaneOnItsObjectWhetherOr
                 EXPECT_TRUE(popUpState().bLinkFromTab());
                 ASSERT_TRUE(acted.has_value());
                 EXPECT_EQ(acted->ownerId, c.objectId);
-                EXPECT_EQ(acted->recordId, paneLink.recordId);
+                EXPECT_EQ(acted->recordId, paneLink->recordId);
             }
 
             // The next Set goes to the object shown.

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 
 namespace {
@@ -229,10 +230,11 @@ TEST_F(LinkWriterTest, ThePaneSideRefreshReloadsThePaneAndRebuildsOnlyWhatTheTre
     const auto afterGreetingText = [&] { return f.control<QLineEdit>("txtHandlerGreetingsAfterGreetingAction_0")->text(); };
     // A mark on a row survives unless the tree is built again.
     grid().setCellText(row({"0"}), TreeColumn::Conversation, "marked");
-    popUpState().setLinkFromTab("AG");
-    Recordset& rules = state().cache.rsMessagingRule;
-    rules.moveFirst();
-    ASSERT_TRUE(rules.find("Alias", "Standard"));
+    const auto nameTheStandardGreeting = [&] {
+        f.control<QPushButton>("cmbHandlerGreetingChangeAfterGreetingAction_0")->click();
+        menu().hide();
+    };
+    nameTheStandardGreeting();
     fixed().LinkHangUp_Click();
     EXPECT_EQ(
         f.site.scalar("SELECT Action FROM MessagingRule WHERE ParentObjectID = ? AND Alias = 'Standard'", {salesId}).toInt32(), 1);
@@ -246,9 +248,7 @@ TEST_F(LinkWriterTest, ThePaneSideRefreshReloadsThePaneAndRebuildsOnlyWhatTheTre
     ASSERT_TRUE(option("ShowAfterGreetingLinks")->isChecked());
     select(sales);
     grid().setCellText(row({"0"}), TreeColumn::Conversation, "marked");
-    popUpState().setLinkFromTab("AG");
-    rules.moveFirst();
-    ASSERT_TRUE(rules.find("Alias", "Standard"));
+    nameTheStandardGreeting();
     fixed().LinkTakeMessage_Click();
     EXPECT_EQ(
         f.site.scalar("SELECT Action FROM MessagingRule WHERE ParentObjectID = ? AND Alias = 'Standard'", {salesId}).toInt32(), 4);
@@ -263,7 +263,8 @@ TEST_F(LinkWriterTest, ASubscribersExitIsWrittenForTheSubscriberThePaneStandsOnA
     select(row({"0"}));
     const QString rowText = text(row({"0"}));
     f.program->pane().LoadTabInfo(benHandler, Subscriber);
-    popUpState().setLinkFromTab("SubExit");
+    f.control<QPushButton>("cmdSubscriberConversationExitAction")->click();
+    menu().hide();
     fixed().LinkSignIn_Click();
     EXPECT_EQ(linkColumns("Subscriber", "Exit", "SubscriberObjectID", ben), "2|SubSignIn|<null>|3");
     EXPECT_EQ(updateLines().size(), 4);
@@ -288,11 +289,8 @@ TEST_F(LinkWriterTest, APaneSideChangeWithTheObjectListInFrontReloadsTheListsObj
     QApplication::processEvents();
     const int treeRow = grid().row();
     const QString goodbyeId = handlerId("goodbyech");
-    Recordset& rules = state().cache.rsMessagingRule;
-    rules.moveFirst();
-    ASSERT_TRUE(rules.find("Alias", "Standard"));
-    ASSERT_EQ(rules.field("ParentObjectID").toText(), goodbyeId);
-    popUpState().setLinkFromTab("AG");
+    f.control<QPushButton>("cmbHandlerGreetingChangeAfterGreetingAction_0")->click();
+    menu().hide();
     fixed().LinkTakeMessage_Click();
     EXPECT_EQ(
         f.site.scalar("SELECT Action FROM MessagingRule WHERE ParentObjectID = ? AND Alias = 'Standard'", {goodbyeId}).toInt32(),

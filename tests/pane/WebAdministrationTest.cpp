@@ -24,16 +24,17 @@ TEST(WebAdministration, AddressesEscapeOnlyTheIdsBracesAndHyphens)
               "HTTP://TALVOSRV/Web/SA/FrameASP/SubsFrame.asp?DirID=&NavWidth=150");
 }
 
-// The demo site's window: each page's link opens the page of the object its recordset stands on.
+// The demo site's window: each page's link opens the page of the object the pane shows, wherever
+// its recordset stands by the time of the click (a redraw of the tree's rows moves it).
 TEST(WebAdministration, EachPagesLinkOpensItsObjectsPage)
 {
     PaneFixture t;
     t.start();
     RecordsetCache& cache = t.f.state->cache;
     const auto escaped = [](QString id) { return id.replace("{", "%7B").replace("}", "%7D").replace("-", "%2D"); };
-    const auto position = [](Recordset& rs, const char* alias) {
-        rs.moveFirst();
-        ASSERT_TRUE(rs.find("Alias", alias)) << alias;
+    const auto moveAway = [](Recordset& rs) {
+        rs.moveLast();
+        rs.moveNext();
     };
     const auto click = [&](const char* name, const char* caption) {
         QLabel* link = t.f.control<QLabel>(name);
@@ -43,23 +44,29 @@ TEST(WebAdministration, EachPagesLinkOpensItsObjectsPage)
     };
     const QString server = "HTTP://TALVOSRV/Web/SA/FrameASP/";
 
-    position(cache.rsCallHandler, "salesch");
+    t.show("salesch");
+    cache.rsCallHandler.moveFirst();
     EXPECT_EQ(click("lblSACallHandlerJump", "Open SA web page for this call handler"),
               server + "HandFrame.asp?id=%01%0703%3A" + escaped(t.handlerId("salesch")) + "&NavWidth=150");
 
-    position(cache.rsInterviewHandler, "customerfeedback");
-    const QString interviewer = cache.rsInterviewHandler.field("InterviewHandlerObjectID").toText();
+    const QString interviewer = t.idOf("InterviewHandler", "InterviewHandlerObjectID", "customerfeedback");
+    t.showObject(interviewer, 5);
+    moveAway(cache.rsInterviewHandler);
     EXPECT_EQ(click("lblSAInterviewerJump", "Open SA web page for this Interviewer"),
               server + "IntHFrame.asp?id=%01%0705%3A" + escaped(interviewer) + "&NavWidth=150");
 
-    position(cache.rsNameLookupHandler, "companydirectory");
-    const QString directory = cache.rsNameLookupHandler.field("NameLookupHandlerObjectID").toText();
+    const QString directory = t.idOf("NameLookupHandler", "NameLookupHandlerObjectID", "companydirectory");
+    t.showObject(directory, 6);
+    moveAway(cache.rsNameLookupHandler);
     EXPECT_EQ(click("lblSADirectoryHandlerJump", "Open SA web page for this directory handler"),
               server + "DirHFrame.asp?id=%01%0706%3A" + escaped(directory) + "&NavWidth=150");
 
-    position(cache.rsSubscriber, "amoreno");
+    t.showObject(t.ownHandlerOf("amoreno"), 1);
+    cache.rsSubscriber.moveLast();
+    const QString elsewhere = cache.rsSubscriber.field("SubscriberObjectID").toText();
     EXPECT_EQ(click("lblSASubscriberJump", "Open SA web page for this subscriber"),
               server + "SubsFrame.asp?DirID=10001&NavWidth=150");
+    EXPECT_EQ(cache.rsSubscriber.field("SubscriberObjectID").toText(), elsewhere) << "the subscribers stand where they stood";
     EXPECT_EQ(t.f.urlOpener.opened.size(), 4);
     EXPECT_TRUE(t.f.prompts.messages.isEmpty()) << t.f.prompts.messages.join('|').toStdString();
 }

@@ -2,6 +2,7 @@
 #include "server/SiteWriter.h"
 #include "tree/TreeFixture.h"
 
+#include <QApplication>
 #include <optional>
 
 namespace {
@@ -245,7 +246,7 @@ TEST(CallFlowTree, DisplayOptionsDecideWhichLinksGetRows)
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 }
 
-TEST(CallFlowTree, OpeningARowBuildsItsLinksRightBelowItAndPutsTheCacheBack)
+TEST(CallFlowTree, OpeningARowBuildsItsLinksRightBelowItAndLeavesTheCacheOnThePanesObject)
 {
     TreeFixture t;
     ASSERT_TRUE(t.load());
@@ -281,9 +282,10 @@ TEST(CallFlowTree, OpeningARowBuildsItsLinksRightBelowItAndPutsTheCacheBack)
     EXPECT_EQ(t.text(g.subtreeEnd(salesRow)), "2: Support - Ext:130 - (Greeting)") << "the next sibling follows the new rows";
     EXPECT_EQ(g.row(), salesRow);
     EXPECT_TRUE(g.redraw());
-    EXPECT_EQ(cache.rsCallHandler.field("Alias").toText(), "goodbyech");
-    EXPECT_EQ(cache.rsMenuentry.recordCount(), 12);
-    EXPECT_EQ(cache.rsMenuentry.field("ParentObjectID").toText(), sales);
+    // The opened row became current and the pane shows it: the cache stands on its handler, and
+    // the build's filter of the keys is not left behind.
+    EXPECT_EQ(cache.rsCallHandler.field("Alias").toText(), "salesch");
+    EXPECT_TRUE(cache.rsMenuentry.filter().empty());
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 
     // A row opened once has no placeholder left: closing and opening it again builds nothing.
@@ -296,29 +298,35 @@ TEST(CallFlowTree, OpeningARowBuildsItsLinksRightBelowItAndPutsTheCacheBack)
     EXPECT_TRUE(g.redraw());
 }
 
-// Making the opened row current runs the row change, which rereads the cache; when the site changed
-// meanwhile the rows move, and the cache must still go back to its handler, not to whatever row
-// now stands where it stood.
-TEST(CallFlowTree, TheCacheGoesBackToItsHandlerAfterTheRowChangeRereadIt)
+// Building a branch looks every destination up in the cache; opening the row the pane already
+// shows leaves each recordset on the row and under the filter the pane's load left it on, whatever
+// kinds of object the branch leads to.
+TEST(CallFlowTree, OpeningTheCurrentRowLeavesEveryRecordsetWhereThePaneLeftIt)
 {
     TreeFixture t;
+    t.setKey("salesch", "5", 2, "CHInterview",
+             t.f.site.scalar("SELECT InterviewHandlerObjectID FROM InterviewHandler WHERE Alias = "
+                             "'customerfeedback'"));
+    t.setKey("salesch", "6", 2, "AD", t.f.site.scalar("SELECT NameLookupHandlerObjectID FROM NameLookupHandler"));
     ASSERT_TRUE(t.load());
     RecordsetCache& cache = t.state().cache;
-    cache.rsCallHandler.moveFirst();
-    cache.rsCallHandler.find("Alias", "operatorch");
-    const auto bookmark = cache.rsCallHandler.bookmark();
-    bool reread = false;
-    QObject::connect(&t.grid(), &OutlineGrid::afterRowColChange, [&] {
-        if (reread)
-            return;
-        reread = true;
-        t.f.site.exec("DELETE FROM CallHandler WHERE Alias = 'amoreno_ch'");
-        cache.RequeryAllRecordsets();
-    });
-    t.open({"1"});
-    ASSERT_TRUE(reread);
-    EXPECT_NE(cache.rsCallHandler.bookmark(), bookmark) << "the rows moved";
-    EXPECT_EQ(cache.rsCallHandler.field("Alias").toText(), "operatorch");
+    const int sales = t.row({"1"});
+    t.grid().setRow(sales);
+    QApplication::processEvents();
+    const auto where = [&] {
+        QStringList places;
+        for (Recordset* rs : {&cache.rsCallHandler, &cache.rsSubscriber, &cache.rsInterviewHandler, &cache.rsNameLookupHandler,
+                              &cache.rsMenuentry, &cache.rsMessagingRule}) {
+            const QString filter = rs->filter().empty() ? QString() : rs->filter().front().value.textOrEmpty();
+            places << (rs->isEOF() ? QString("(end)") : rs->field(0).textOrEmpty()) + " " + filter;
+        }
+        return places;
+    };
+    const QStringList before = where();
+
+    t.open(sales);
+    EXPECT_EQ(t.childAliases(sales).size(), 13);
+    EXPECT_EQ(where(), before);
     EXPECT_TRUE(t.messages().isEmpty()) << t.messages().join('|').toStdString();
 }
 

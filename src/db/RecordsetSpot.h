@@ -5,8 +5,8 @@
 
 #include <vector>
 
-// A shared recordset's filter and row, put back when the scope ends: the action editors look rows
-// up in recordsets whose current rows belong to the property pane's editors.
+// A shared recordset's filter and row, put back when the scope ends: lookups in recordsets whose
+// current rows belong to the property pane's editors leave them where they stood.
 class RecordsetSpot {
 public:
     RecordsetSpot(Recordset& rs, const QString& keyColumn)
