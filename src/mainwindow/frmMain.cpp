@@ -52,6 +52,12 @@ frmMain::frmMain(SharedState& state, QWidget* parent)
     TabTreeGrid->addTab(m_treeTab, QStringLiteral("Tree View"));
     TabTreeGrid->addTab(m_gridTab, QStringLiteral("Grid View"));
     Twips::place(TabTreeGrid, 0, 120, 5235, 8055);
+    // The list come to the front gets the focus only where the window has it: its entry is shown
+    // when the pane shows another object (a tree built anew meanwhile showed its root).
+    connectGuarded(m_state.prompts, TabTreeGrid, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1 && m_parts.objectList)
+            m_parts.objectList->showMarkedEntryUnlessShown();
+    });
 
     Picture1 = named(new QWidget(centralWidget()), "Picture1");
     Twips::place(Picture1, 7650, 240, 4125, 195);

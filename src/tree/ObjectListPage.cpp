@@ -2,7 +2,9 @@
 
 #include "data/SharedState.h"
 #include "db/Query.h"
+#include "db/RecordsetSpot.h"
 #include "dialogs/DialogOperations.h"
+#include "pane/PaneOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
 #include "tree/CacheFields.h"
@@ -111,12 +113,14 @@ ObjectListPage::ObjectListPage(SharedState& state, QWidget* parent)
                    [this] { gridHandlerCreateNewHandler_Click(); });
 }
 
-void ObjectListPage::connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs)
+void ObjectListPage::connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs,
+                               const PaneOperations* pane)
 {
     m_tree = tree;
     m_selection = selection;
     m_window = window;
     m_dialogs = dialogs;
+    m_pane = pane;
 }
 
 ObjectListPage::~ObjectListPage() = default;
@@ -231,12 +235,76 @@ void ObjectListPage::gridObjects_RowColChange()
 
 bool ObjectListPage::showMarkedEntry()
 {
-    if (!m_window || !m_window->GridViewInFront() || gridObjects->currentDataRow() < 0)
+    const int kind = cmbShowObjectType->currentIndex();
+    const Key* key = keyOf(kind);
+    if (!key || !m_window || !m_window->GridViewInFront() || gridObjects->currentDataRow() < 0)
         return false;
     // As the tree's row change reads the row it shows: what changed meanwhile shows too.
     m_state.cache.RequeryAllRecordsets();
+    if (!entryInCache(kind, currentId(key->idColumn))) {
+        // Still listed until the list is read again, but there is nothing to show: the list
+        // marks no entry, so a click on any entry shows it.
+        m_entry = {};
+        gridObjects->setCurrentDataRow(-1);
+        return false;
+    }
     gridObjects_RowColChange();
     return true;
+}
+
+void ObjectListPage::showMarkedEntryUnlessShown()
+{
+    if (!paneShowsMarkedEntry())
+        showMarkedEntry();
+}
+
+bool ObjectListPage::paneShowsMarkedEntry() const
+{
+    const Key* key = keyOf(cmbShowObjectType->currentIndex());
+    QString shown;
+    qint16 type = -1;
+    if (!key || !m_pane || !m_pane->ShownObject(shown, type))
+        return false;
+    return type == key->nodeType && shown.compare(currentId(key->idColumn), Qt::CaseInsensitive) == 0;
+}
+
+bool ObjectListPage::entryInCache(int listKind, const QString& id)
+{
+    RecordsetCache& cache = m_state.cache;
+    const auto holds = [](Recordset& rs, const QString& keyColumn, const QString& column, const Variant& value) {
+        const RecordsetSpot back(rs, keyColumn);
+        rs.clearFilter();
+        rs.moveFirst();
+        return rs.find(column, value);
+    };
+    const QString subscriberKey = QStringLiteral("SubscriberObjectID");
+    switch (listKind) {
+    case CallHandlers:
+        return holds(cache.rsCallHandler, CacheFields::CallHandlerObjectID, CacheFields::CallHandlerObjectID, id);
+    case Subscribers: {
+        // The subscriber's own handler, and the subscriber it stands for.
+        Variant recipient;
+        {
+            const RecordsetSpot back(cache.rsCallHandler, CacheFields::CallHandlerObjectID);
+            cache.rsCallHandler.clearFilter();
+            cache.rsCallHandler.moveFirst();
+            if (!cache.rsCallHandler.find(CacheFields::CallHandlerObjectID, id))
+                return false;
+            recipient = cache.rsCallHandler.field(QStringLiteral("RecipientObjectID"));
+        }
+        return !recipient.isNull() && holds(cache.rsSubscriber, subscriberKey, subscriberKey, recipient);
+    }
+    case InterviewHandlers: {
+        const QString key = QStringLiteral("InterviewHandlerObjectID");
+        return holds(cache.rsInterviewHandler, key, key, id);
+    }
+    case DirectoryHandlers: {
+        const QString key = QStringLiteral("NameLookupHandlerObjectID");
+        return holds(cache.rsNameLookupHandler, key, key, id);
+    }
+    default:
+        return false;
+    }
 }
 
 void ObjectListPage::gridObjects_GotFocus()

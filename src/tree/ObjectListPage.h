@@ -8,6 +8,7 @@
 
 class BoundGrid;
 class DialogOperations;
+class PaneOperations;
 class QAction;
 class QComboBox;
 class QMenu;
@@ -32,7 +33,8 @@ public:
 
     // Any may be missing; their steps are then left out. Without dialogs "Create a new call
     // handler" does nothing.
-    void connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs);
+    void connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs,
+                   const PaneOperations* pane);
 
     void LoadGridView() override;
     void ChooseObjectType(int index) override;
@@ -40,6 +42,7 @@ public:
     void readListAhead(int index, QueryReadAhead::Launch launch);
     void forgetListReadAhead() override { m_readAhead.reset(); }
     bool showMarkedEntry() override;
+    void showMarkedEntryUnlessShown() override;
 
     void cmbShowObjectType_Click();
     void gridObjects_RowColChange();
@@ -64,6 +67,11 @@ private:
     // The row whose id column holds the id, compared without regard to case; -1 for none.
     int rowOf(int idColumn, const QString& id) const;
     void rememberEntry();
+    // Whether the object of the kind's entry is in the cache: another program may have deleted it
+    // since the list was read. The recordsets stand where they stood.
+    bool entryInCache(int listKind, const QString& id);
+    // True when the pane shows the marked entry's object.
+    bool paneShowsMarkedEntry() const;
     // Makes the entry made current last current again, when the list of its kind holds it,
     // without showing it again.
     void putEntryBack();
@@ -74,6 +82,7 @@ private:
     TreeSelection* m_selection = nullptr; // shows the entry's object
     TreeWindow* m_window = nullptr;
     DialogOperations* m_dialogs = nullptr;
+    const PaneOperations* m_pane = nullptr;
     struct Entry {
         int kind = -1;
         QString id;

@@ -43,8 +43,12 @@ public:
     // The rows read ahead are let go: the next load reads the list from the database.
     virtual void forgetListReadAhead() = 0;
     // With the list in front and an entry marked, shows that entry again, read again first, in
-    // the pane, the references and the popup's state; false, showing nothing, otherwise.
+    // the pane, the references and the popup's state; false, showing nothing, otherwise. An
+    // entry whose object another program deleted is unmarked, as one gone from the list.
     virtual bool showMarkedEntry() = 0;
+    // Shows the marked entry when the pane shows another object (a tree built anew showed its
+    // root meanwhile): the list come to the front and the pane are on one object.
+    virtual void showMarkedEntryUnlessShown() = 0;
 };
 
 // The references panel beside the tree.

@@ -9,6 +9,7 @@
 #include "widgets/BoundGrid.h"
 #include "widgets/OutlineGrid.h"
 
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -284,6 +286,7 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
     const QString salesId = handlerId("salesch");
     const QString supportId = handlerId("supportch");
     const QString benHandler = ownHandlerOf("bcarter");
+    const QString graceHandler = ownHandlerOf("gwhitfield");
     const QString none;
     QString created;
     const auto createInTheDialog = [&] {
@@ -292,6 +295,41 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
             dialogs.pickCallHandler(created);
         };
     };
+    // A dialog of the window's own: modal, it takes the window's focus while it is up, and the
+    // list gets none back when it closes.
+    const auto modalDialog = [&](const std::function<void()>& work) {
+        dialogs.whileShown = [this, work] {
+            if (work)
+                work();
+            QDialog dialog(f.window);
+            QTimer::singleShot(20, &dialog, &QDialog::accept);
+            dialog.exec();
+        };
+    };
+    const auto loadNewTreeAndBackToTheList = [&](const char* command) {
+        chooseFromMenuBar({"file", "StartTreeWith"}, command);
+        ASSERT_EQ(f.control<QTabWidget>("TabTreeGrid")->currentIndex(), 0);
+        QTabBar* tabs = f.control<QTabWidget>("TabTreeGrid")->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    };
+    // Another program deletes a subscriber (and its own handler) or a call handler, with their
+    // extensions; nothing links to them.
+    const auto deleteFromTheDatabase = [&](const QString& handler) {
+        const Variant subscriber = f.site.scalar("SELECT RecipientObjectID FROM CallHandler WHERE CallHandlerObjectID = ? AND "
+                                                 "IsPrimary = 1",
+                                                 {handler});
+        f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID IN (?, ?)", {handler, subscriber});
+        f.site.execute("DELETE FROM Subscriber WHERE SubscriberObjectID = ?", {subscriber});
+        f.site.execute("DELETE FROM GlobalSubscriber WHERE SubscriberObjectID = ?", {subscriber});
+        f.site.execute("DELETE FROM CallHandler WHERE CallHandlerObjectID = ?", {handler});
+    };
+    std::vector<std::pair<QString, QByteArray>> unlinked; // ids and aliases
+    for (const char* name : {"Spare Desk", "Back Desk"}) {
+        const QString id = createCallHandler(state(), salesId, name, QString());
+        unlinked.emplace_back(
+            id, f.site.scalar("SELECT Alias FROM CallHandler WHERE CallHandlerObjectID = ?", {id}).toText().toLatin1());
+        ASSERT_FALSE(unlinked.back().second.isEmpty());
+    }
     struct Case {
         const char* command;
         Kind kind;
@@ -351,6 +389,47 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
              QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
          },
          benHandler, 2, false},
+        {"Load new tree starting with a subscriber from a modal search, then back to the list", Subscribers, "bcarter",
+         [&] {
+             dialogs.pickSubscriber(graceHandler);
+             modalDialog(nullptr);
+             loadNewTreeAndBackToTheList("SearchForSubscriber");
+         },
+         benHandler, 2, false},
+        {"Load new tree starting with a call handler chosen in a modal dialog, then back to the list", CallHandlers, "salesch",
+         [&] {
+             dialogs.pickCallHandler(supportId);
+             modalDialog(nullptr);
+             loadNewTreeAndBackToTheList("CreateNewCallHandler");
+         },
+         salesId, 2, false},
+        {"Load new tree starting with a call handler created in a modal dialog, then back to the list", Subscribers, "bcarter",
+         [&] {
+             modalDialog([&] {
+                 created = createCallHandler(state(), salesId, "Late Desk", QString());
+                 dialogs.pickCallHandler(created);
+             });
+             loadNewTreeAndBackToTheList("CreateNewCallHandler");
+         },
+         benHandler, 2, false},
+        {"a display option once another program deleted the entry's subscriber", Subscribers, "gwhitfield",
+         [&] {
+             deleteFromTheDatabase(graceHandler);
+             chooseFromMenuBar({"Options"}, "ShowIgnoreKey");
+         },
+         none, 1, false},
+        {"Collapse all nodes once another program deleted the entry's call handler", CallHandlers, unlinked[0].second.constData(),
+         [&] {
+             deleteFromTheDatabase(unlinked[0].first);
+             chooseFromMenuBar({"Options"}, "CollapseNodes");
+         },
+         none, 1, false},
+        {"Expand all nodes once another program deleted the entry's call handler", CallHandlers, unlinked[1].second.constData(),
+         [&] {
+             deleteFromTheDatabase(unlinked[1].first);
+             chooseFromMenuBar({"Options"}, "ExpandAllNodes");
+         },
+         none, 1, false},
         {"F2 once another program deleted the entry", Subscribers, "bcarter",
          [&] {
              f.site.execute("DELETE FROM Subscriber WHERE Alias = 'bcarter'");
@@ -365,6 +444,8 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
         SCOPED_TRACE(c.command);
         dialogs.whileShown = nullptr;
         activate();
+        // Each case starts from the opening greeting's tree; Load new tree roots it elsewhere.
+        tree().setTreeRoot(handlerId("openinggreetingch"), TreeNodeType::CallHandler);
         rebuild();
         select(row({"2"}));
         f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
@@ -394,11 +475,19 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
         }
         EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 
-        // A click on the marked entry, or on the first when none is marked, then on another.
-        for (int r : {std::max(marked, 0), marked == 0 ? 1 : 0}) {
+        // A click on the marked entry, or on the first when none is marked (never one another
+        // program deleted), then on another.
+        std::vector<int> clicks;
+        if (marked >= 0)
+            clicks.push_back(marked);
+        for (int r = 0; r < list->rows().rowCount() && clicks.size() < 2; ++r)
+            if (r != marked && list->rows().cell(r, 1).textOrEmpty() != c.picked)
+                clicks.push_back(r);
+        for (int r : clicks) {
             clickEntry(r);
             expectShown(entryId(r));
         }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     }
 }
 
