@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -79,7 +80,8 @@ TEST(Statement, AStatementPreparedWithAnIndexRunsWithoutItWhereItIsDroppedBefore
 }
 
 // The statement prepared again at the first step replaces the one prepared before it: every row
-// is read through the new one (the old is freed, which the sanitizer build catches).
+// is read through the new one (the old is freed, which the sanitizer build catches). The text
+// SQLite holds after the read shows that the first step did prepare it again, in any build.
 TEST(Statement, RowsAreReadWholeWhereTheFirstStepPreparesTheStatementAgain)
 {
     QTemporaryDir dir;
@@ -91,6 +93,7 @@ TEST(Statement, RowsAreReadWholeWhereTheFirstStepPreparesTheStatementAgain)
     Statement st(db, "SELECT A, B FROM T INDEXED BY T_A WHERE A > 0");
     SqliteDb(path, SqliteDb::Mode::ReadWrite).exec("DROP INDEX T_A");
     const RecordsetRows rows = RecordsetRows::read(st, 0);
+    EXPECT_EQ(QString::fromUtf8(sqlite3_sql(st.handle())), "SELECT A, B FROM T WHERE A > 0");
     ASSERT_EQ(rows.rowCount(), 3);
     const char* names[] = {"one", "two", "three"};
     for (int r = 0; r < 3; ++r) {
