@@ -139,6 +139,18 @@ QString conditionKey(QString condition)
     return condition.remove(ignored).toLower();
 }
 
+// Another connection holds the database or a table of it: no state of what is read.
+bool isLock(int code)
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
+}
+
+bool isLock(const RuntimeError& error)
+{
+    const auto* db = dynamic_cast<const DatabaseError*>(&error);
+    return db && isLock(db->sqliteCode());
+}
+
 // What the planner refuses when an index it was told to use cannot serve the statement.
 bool isPlanRefusal(const QString& message)
 {
@@ -153,16 +165,22 @@ void SqliteDb::expectIndex(const ExpectedIndex& index)
     m_indexLooks.remove(index.name.toLower());
 }
 
-SqliteDb::IndexState SqliteDb::indexState(const QString& name)
+std::optional<qint64> SqliteDb::schemaVersion()
+{
+    try {
+        return scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
+    } catch (const RuntimeError& e) {
+        if (isLock(e))
+            throw;
+        return std::nullopt;
+    }
+}
+
+SqliteDb::IndexState SqliteDb::indexState(const QString& name, std::optional<qint64> version)
 {
     const QString lower = name.toLower();
     // Another program may drop or make the index at any moment; the schema version says whether
     // the last look still holds. Without it the index is looked at again.
-    std::optional<qint64> version;
-    try {
-        version = scalar(QStringLiteral("PRAGMA schema_version")).toInt64();
-    } catch (const RuntimeError&) {
-    }
     if (const auto look = m_indexLooks.constFind(lower); version && look != m_indexLooks.cend() && look->schemaVersion == *version)
         return look->state;
     const IndexState state = lookAtIndex(name);
@@ -206,14 +224,18 @@ SqliteDb::IndexState SqliteDb::lookAtIndex(const QString& name)
             if (!columns.step() || text(columns.column(0)).compare(column, Qt::CaseInsensitive) != 0)
                 return IndexState::Foreign;
             const char* collation = nullptr;
-            if (sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(), nullptr,
-                                              &collation, nullptr, nullptr, nullptr)
-                    != SQLITE_OK
+            const int rc = sqlite3_table_column_metadata(m_db, "main", table.toUtf8().constData(), column.toUtf8().constData(),
+                                                         nullptr, &collation, nullptr, nullptr, nullptr);
+            if (isLock(rc))
+                fail(m_db);
+            if (rc != SQLITE_OK
                 || text(columns.column(1)).compare(QString::fromUtf8(collation ? collation : "BINARY"), Qt::CaseInsensitive) != 0)
                 return IndexState::Foreign;
         }
         return columns.step() ? IndexState::Foreign : IndexState::Usable;
     } catch (const RuntimeError& e) {
+        if (isLock(e))
+            throw;
         const QString line = QStringLiteral("The index %1 could not be looked at: %2").arg(name, databaseCause(e));
         if (noteOnce(line))
             qCDebug(lcDatabase).noquote() << line;
@@ -240,11 +262,28 @@ QString SqliteDb::withUsableIndexes(const QString& sql)
         return sql;
     QString text = sql;
     QList<QRegularExpressionMatch> unusable;
-    QRegularExpressionMatchIterator found = indexClause().globalMatch(sql);
-    while (found.hasNext()) {
-        const QRegularExpressionMatch m = found.next();
-        if (indexState(m.captured(1)) != IndexState::Usable)
-            unusable.prepend(m);
+    QHash<QString, IndexState> states; // by lower-case name
+    QString looking = indexClause().match(sql).captured(1);
+    try {
+        const std::optional<qint64> version = schemaVersion();
+        QRegularExpressionMatchIterator found = indexClause().globalMatch(sql);
+        while (found.hasNext()) {
+            const QRegularExpressionMatch m = found.next();
+            looking = m.captured(1);
+            auto state = states.constFind(looking.toLower());
+            if (state == states.cend())
+                state = states.insert(looking.toLower(), indexState(looking, version));
+            if (*state != IndexState::Usable)
+                unusable.prepend(m);
+        }
+    } catch (const RuntimeError& e) {
+        // Another program's lock (a backup, a bulk import) says nothing of the index: nothing of
+        // this look is kept or told as its state, and the next statement looks again.
+        const QString line =
+            QStringLiteral("The index %1 is looked at again once the database is not locked: %2").arg(looking, databaseCause(e));
+        if (isLock(e) && noteOnce(line))
+            qCDebug(lcDatabase).noquote() << line;
+        throw;
     }
     for (const QRegularExpressionMatch& m : std::as_const(unusable))
         text.remove(m.capturedStart(), m.capturedLength());

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 struct sqlite3;
@@ -91,13 +92,18 @@ public:
     // dropped, or made again otherwise than expected, is left out, so that the plan is the
     // planner's (slower, perhaps) rather than the statement refused or planned through a foreign
     // index. Every statement is prepared from it. The database log names each such index once
-    // for the connections that share the notes, and again when its state changes.
+    // for the connections that share the notes, and again when its state changes. Each index is
+    // looked at once, however often the text names it. Throws only where the database is locked
+    // (SQLITE_BUSY, SQLITE_LOCKED): that is no state of an index, and the statement fails with it
+    // as any other would, having waited out the busy time-out once.
     QString withUsableIndexes(const QString& sql);
 
 private:
     enum class IndexState { Usable, Missing, Foreign };
-    IndexState indexState(const QString& name);
-    // Never throws: what cannot be read of the index makes it Foreign.
+    // Null where it cannot be read for any cause but a lock, which it throws.
+    std::optional<qint64> schemaVersion();
+    IndexState indexState(const QString& name, std::optional<qint64> version);
+    // Throws only a lock; whatever else cannot be read of the index makes it Foreign.
     IndexState lookAtIndex(const QString& name);
     void tellIndexState(const QString& name, IndexState state);
 

@@ -1,10 +1,17 @@
 #include "db/Sqlite.h"
 
+#include "db/Connection.h"
+#include "db/Query.h"
 #include "db/RecordsetRows.h"
+#include "fixtures/DatabaseLog.h"
+#include "fixtures/FixtureSite.h"
 #include "runtime/RuntimeError.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <sqlite3.h>
 
 namespace {
 
@@ -79,7 +86,8 @@ TEST(Statement, AStatementPreparedWithAnIndexRunsWithoutItWhereItIsDroppedBefore
 }
 
 // The statement prepared again at the first step replaces the one prepared before it: every row
-// is read through the new one (the old is freed, which the sanitizer build catches).
+// is read through the new one (the old is freed, which the sanitizer build catches). The text
+// SQLite holds after the read shows that the first step did prepare it again, in any build.
 TEST(Statement, RowsAreReadWholeWhereTheFirstStepPreparesTheStatementAgain)
 {
     QTemporaryDir dir;
@@ -91,11 +99,135 @@ TEST(Statement, RowsAreReadWholeWhereTheFirstStepPreparesTheStatementAgain)
     Statement st(db, "SELECT A, B FROM T INDEXED BY T_A WHERE A > 0");
     SqliteDb(path, SqliteDb::Mode::ReadWrite).exec("DROP INDEX T_A");
     const RecordsetRows rows = RecordsetRows::read(st, 0);
+    EXPECT_EQ(QString::fromUtf8(sqlite3_sql(st.handle())), "SELECT A, B FROM T WHERE A > 0");
     ASSERT_EQ(rows.rowCount(), 3);
     const char* names[] = {"one", "two", "three"};
     for (int r = 0; r < 3; ++r) {
         EXPECT_EQ(rows.value(r, 0), Variant(qint64(r + 1))) << r;
         EXPECT_EQ(rows.value(r, 1).toText(), names[r]) << r;
+    }
+}
+
+// The search for an extension looks its digits up through this index once for each kind of
+// object: its text names the index seven times.
+const ExpectedIndex kDigitsIndex{"DTMFAccessID_Digits", "DTMFAccessID", {"DTMFAccessID"}, {}};
+
+QString digitsLookUp(int timesNamed)
+{
+    if (timesNamed == 0)
+        return "SELECT ParentObjectID FROM DTMFAccessID WHERE DTMFAccessID = ?1";
+    return QStringList(timesNamed, "SELECT ParentObjectID FROM DTMFAccessID INDEXED BY DTMFAccessID_Digits WHERE DTMFAccessID = ?1")
+        .join(" UNION ");
+}
+
+// Another program's lock (a backup, a bulk import) is no state of the index: a statement that
+// names one waits it out once, as one that names none does, and fails as that one does, without a
+// word of the index but the lock's; once the lock is gone the statement runs through the index.
+TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyTimeOutAndUsesTheIndexOnceTheLockIsGone)
+{
+    constexpr int kTimeOut = 500; // ms
+    const struct {
+        const char* what;
+        int timesNamed;
+        bool lookedAtBefore; // by a statement before the lock
+    } cases[] = {
+        {"naming no index", 0, false},
+        {"naming the index once", 1, false},
+        {"naming it seven times", 7, false},
+        {"naming it seven times, on a connection that looked at it before the lock", 7, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureSite site;
+        const ConnectionFactory factory(site.rootPath(), [](sqlite3* db) { sqlite3_busy_timeout(db, kTimeOut); });
+        const auto connection = factory.open(ConnectionFactory::connectionStringFor("X"));
+        SqliteDb& db = connection->db();
+        db.expectIndex(kDigitsIndex);
+        const QString text = digitsLookUp(c.timesNamed);
+        const std::vector<Variant> operatorsExtension{Variant(QStringLiteral("110"))};
+        if (c.lookedAtBefore) {
+            ASSERT_EQ(runQuery(db, text, operatorsExtension).rows.size(), 1u);
+        }
+        const DatabaseLog log;
+
+        SqliteDb holder(site.databasePath(), SqliteDb::Mode::ReadWrite);
+        holder.exec("BEGIN EXCLUSIVE; UPDATE Location SET TextName = TextName || ' (moving)'");
+        QString lock;
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            runQuery(db, text, operatorsExtension);
+            ADD_FAILURE() << "ran under the lock";
+        } catch (const DatabaseError& e) {
+            EXPECT_EQ(e.description(), "database is locked");
+            EXPECT_EQ(e.sqliteCode(), SQLITE_BUSY);
+            lock = e.cause();
+        }
+        const qint64 elapsed = waited.elapsed();
+        RecordProperty(std::string("ms until the lock was reported, ") + c.what, int(elapsed));
+        // One time-out, with room for a loaded machine: a wait for each look and another for the
+        // statement take twice as long at the least.
+        EXPECT_GE(elapsed, kTimeOut * 8 / 10);
+        EXPECT_LT(elapsed, kTimeOut * 2);
+
+        holder.exec("ROLLBACK");
+        Statement st(db, text);
+        st.bind(1, operatorsExtension[0]);
+        EXPECT_EQ(QString::fromUtf8(sqlite3_sql(st.handle())), text); // planned through the index
+        ASSERT_TRUE(st.step());
+        EXPECT_EQ(st.column(0).toText(),
+                  db.scalar("SELECT CallHandlerObjectID FROM CallHandler WHERE Alias = 'operatorch'").toText());
+        EXPECT_FALSE(st.step());
+        // Nothing said of the index as missing or changed, neither under the lock nor after it.
+        EXPECT_EQ(log.linesWith("DTMFAccessID_Digits"),
+                  c.timesNamed == 0
+                      ? QStringList()
+                      : QStringList{"The index DTMFAccessID_Digits is looked at again once the database is not locked: " + lock});
+    }
+}
+
+// However often a text names an index, a statement reads the schema version once, and where it
+// moved since the last look, the index's entry in the catalogue and its columns once.
+TEST(IndexLook, EachIndexIsLookedAtOncePerStatementHoweverOftenTheTextNamesIt)
+{
+    FixtureSite site;
+    SqliteDb db(site.databasePath(), SqliteDb::Mode::ReadWrite);
+    db.expectIndex(kDigitsIndex);
+    std::map<std::string, int> reads;
+    sqlite3_trace_v2(
+        db.handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) {
+            const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+            auto& reads = *static_cast<std::map<std::string, int>*>(context);
+            if (sql.startsWith("PRAGMA schema_version"))
+                ++reads["schema version"];
+            else if (sql.contains("FROM sqlite_master WHERE type = 'index'"))
+                ++reads["catalogue"];
+            else if (sql.contains("pragma_index_xinfo"))
+                ++reads["columns"];
+            return 0;
+        },
+        &reads);
+    const std::map<std::string, int> lookedAt{{"schema version", 1}, {"catalogue", 1}, {"columns", 1}};
+    const struct {
+        const char* change; // by another program, before the statement
+        std::map<std::string, int> reads;
+        bool used;
+    } steps[] = {
+        {"", lookedAt, true},
+        {"", {{"schema version", 1}}, true},
+        {"DROP INDEX DTMFAccessID_Digits; CREATE INDEX DTMFAccessID_Digits ON DTMFAccessID(DTMFAccessID)", lookedAt, true},
+        {"DROP INDEX DTMFAccessID_Digits", {{"schema version", 1}, {"catalogue", 1}}, false},
+    };
+    const QString text = digitsLookUp(7);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.change);
+        if (*step.change)
+            site.exec(step.change);
+        reads.clear();
+        Statement st(db, text);
+        EXPECT_EQ(reads, step.reads);
+        EXPECT_EQ(QString::fromUtf8(sqlite3_sql(st.handle())).contains("INDEXED BY"), step.used);
     }
 }
 
