@@ -121,7 +121,7 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
     }
     Variant value;
     runStepSilently([&] { value = rs.field(kDTMFAccessID); });
-    m_objects.log(kind, kDTMFAccessID, value);
+    m_objects.log(kind, id, kDTMFAccessID, value);
     m_objects.redraw(kind, id, listShowsIt);
 }
 
@@ -234,6 +234,6 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
         showStored(kind, id, box, errors);
         return;
     }
-    m_objects.log(kind, kDTMFAccessID, numberFromDigits(digits));
+    m_objects.log(kind, id, kDTMFAccessID, numberFromDigits(digits));
     m_objects.redraw(kind, id, true);
 }

@@ -50,8 +50,10 @@ public:
     void markStoredAsShown(Kind kind, const QString& id, const QString& column,
                            const std::function<bool(const Variant& stored)>& agrees = {}) const;
     // One change line: "UPDATE", the kind's table, the object's alias, no parent, the column and
-    // the value.
-    void log(Kind kind, const QString& column, const Variant& value) const;
+    // the value. The alias is read from the object's row as held, by its id, wherever the
+    // recordset stands: log before anything reads the rows again, and give the value the write
+    // stored.
+    void log(Kind kind, const QString& id, const QString& column, const Variant& value) const;
     // Redraws the tree rows that show the object and, when asked, the object list; the object is
     // the current row of its recordset again afterwards.
     void redraw(Kind kind, const QString& id, bool objectList) const;
