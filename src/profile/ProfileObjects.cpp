@@ -113,6 +113,11 @@ void ProfileObjects::markStoredAsShown(Kind kind, const QString& id, const QStri
     });
 }
 
+void ProfileObjects::markWrittenAsShown(Kind kind, const QString& id, const QString& column, const Variant& written) const
+{
+    runStepSilently([&] { recordset(kind).markShownAs(Variant(id), column, written); });
+}
+
 void ProfileObjects::log(Kind kind, const QString& id, const QString& column, const Variant& value) const
 {
     runStepSilently([&] {
