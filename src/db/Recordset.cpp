@@ -247,6 +247,14 @@ void Recordset::markShown(const Variant& key, const QStringList& columns)
         markShownWhere(m_source.keyColumn(), key, columns);
 }
 
+void Recordset::markShownAs(const Variant& key, const QString& column, const Variant& value)
+{
+    requireOpen();
+    const int c = m_rows.requireColumn(column);
+    if (const std::optional<QByteArray> rowKey = ComparisonKey::ofValue(key))
+        m_shown.mark(*rowKey, c, m_rows.normalized(c, value));
+}
+
 void Recordset::markShownWhere(const QString& column, const Variant& value, const QStringList& columns)
 {
     requireOpen();

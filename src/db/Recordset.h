@@ -131,6 +131,10 @@ public:
     void markShown(const QStringList& columns = {});
     // The same for the row with this key, wherever the recordset stands; nothing when none has it.
     void markShown(const Variant& key, const QStringList& columns);
+    // The same for a value the rows do not hold yet: the user is shown `value` in the column of
+    // the row with this key, as a joined column written through its own table shows it until
+    // the rows are read again (and after a requery that failed).
+    void markShownAs(const Variant& key, const QString& column, const Variant& value);
     // The same for every row whose column holds the value (a handler's greetings by their parent),
     // wherever the recordset stands and whatever its filter.
     void markShownWhere(const QString& column, const Variant& value, const QStringList& columns);

@@ -87,7 +87,7 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
             m_objects.redraw(kind, id, kind != ProfileObjects::Kind::Interviewer);
             return;
         }
-        m_objects.log(kind, kTextName, rs.field(kTextName));
+        m_objects.log(kind, id, kTextName, rs.field(kTextName));
     }
     m_objects.redraw(kind, id, kind != ProfileObjects::Kind::Interviewer);
 }

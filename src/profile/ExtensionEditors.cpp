@@ -103,7 +103,7 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
         m_objects.redraw(kind, id, listShowsIt);
         return;
     }
-    bool written = false;
+    std::optional<Variant> written;
     if (!runStep(state.prompts, errors, [&] {
             requireShownExtension(kind, id, stored);
             written = writeExtensionRow(kind, id, digits);
@@ -112,20 +112,20 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
         m_objects.redraw(kind, id, listShowsIt);
         return;
     }
+    // Logged before the rows are read again: a requery that fails keeps the rows read before it.
+    m_objects.log(kind, id, kDTMFAccessID, written.value_or(Variant::null()));
     if (written) {
-        // The object's own row shows the extension once read again, and the box shows it.
+        // The object's own row shows the extension once read again. The box shows what was
+        // written, and the next change is judged by that, even when the rows stay as read before.
         runStep(state.prompts, errors, [&] { state.cache.rsDTMFAccessID.requery(); });
         runStep(state.prompts, errors, [&] { rs.requery(); });
         runStep(state.prompts, errors, [&] { m_objects.positionOn(kind, id); });
-        markStoredShown(kind, id);
+        m_objects.markWrittenAsShown(kind, id, kDTMFAccessID, *written);
     }
-    Variant value;
-    runStepSilently([&] { value = rs.field(kDTMFAccessID); });
-    m_objects.log(kind, kDTMFAccessID, value);
     m_objects.redraw(kind, id, listShowsIt);
 }
 
-bool ExtensionEditors::writeExtensionRow(Kind kind, const QString& id, const QString& digits)
+std::optional<Variant> ExtensionEditors::writeExtensionRow(Kind kind, const QString& id, const QString& digits)
 {
     Recordset& extensions = m_objects.state().cache.rsDTMFAccessID;
     const QString parent = QStringLiteral("ParentObjectID");
@@ -140,24 +140,28 @@ bool ExtensionEditors::writeExtensionRow(Kind kind, const QString& id, const QSt
             extensions.moveNext();
     }
     if (digits.isEmpty()) {
-        if (found)
-            extensions.deleteCurrent();
-        return found;
+        if (!found)
+            return std::nullopt;
+        extensions.deleteCurrent();
+        return Variant::null();
     }
     if (found) {
         // The editor has checked the object's shown extension against the database itself.
         updateRow(
             extensions, [&] { extensions.setField(kDTMFAccessID, digits); }, Recordset::Unmarked::Expected);
-        return true;
+    } else {
+        updateRow(extensions, [&] {
+            extensions.addNew();
+            extensions.setField(kDTMFAccessID, digits);
+            extensions.setField(parent, id);
+            extensions.setField(primary, 1);
+            extensions.setField(QStringLiteral("ParentObjectIDType"), parentObjectType(kind));
+        });
     }
-    updateRow(extensions, [&] {
-        extensions.addNew();
-        extensions.setField(kDTMFAccessID, digits);
-        extensions.setField(parent, id);
-        extensions.setField(primary, 1);
-        extensions.setField(QStringLiteral("ParentObjectIDType"), parentObjectType(kind));
-    });
-    return true;
+    // The row as the update read it back is what is stored; the digits when it could not be read.
+    Variant stored(digits);
+    runStepSilently([&] { stored = extensions.field(kDTMFAccessID); });
+    return stored;
 }
 
 std::optional<Variant> ExtensionEditors::storedExtension(Kind kind, const QString& id, const StepErrors& errors)
@@ -234,6 +238,6 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
         showStored(kind, id, box, errors);
         return;
     }
-    m_objects.log(kind, kDTMFAccessID, numberFromDigits(digits));
+    m_objects.log(kind, id, kDTMFAccessID, numberFromDigits(digits));
     m_objects.redraw(kind, id, true);
 }

@@ -27,9 +27,9 @@ public:
 
 private:
     void validate(ProfileObjects::Kind kind, QLineEdit* box, const QString& errorPrefix);
-    // The object's primary row of the extension table deleted, added or changed; false when
-    // nothing needed writing.
-    bool writeExtensionRow(ProfileObjects::Kind kind, const QString& id, const QString& digits);
+    // The object's primary row of the extension table deleted, added or changed: the extension
+    // stored (Null once deleted); none when nothing needed writing.
+    std::optional<Variant> writeExtensionRow(ProfileObjects::Kind kind, const QString& id, const QString& digits);
     // The object's stored extension, the cached objects read again first; none when the object
     // cannot be read (the failure is shown).
     std::optional<Variant> storedExtension(ProfileObjects::Kind kind, const QString& id, const StepErrors& errors);

@@ -167,5 +167,5 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
     }
     Variant stored;
     runStepSilently([&] { stored = rs.field(column); });
-    m_objects.log(page.kind, column, number ? logNumber(stored) : stored);
+    m_objects.log(page.kind, id, column, number ? logNumber(stored) : stored);
 }

@@ -227,13 +227,13 @@ void OwnerRecipientCommands::assign(PopupIndex index, bool subscriber, const QSt
     }
     Variant storedType;
     runStepSilently([&] { storedType = rs.field(typeColumn(p.owner)); });
-    m_objects.log(p.kind, typeColumn(p.owner), logNumber(storedType));
+    m_objects.log(p.kind, handler, typeColumn(p.owner), logNumber(storedType));
     if (p.kind == Kind::CallHandler) {
-        m_objects.log(p.kind, idColumn(p.owner), newId + QStringLiteral(" Display Name=") + newName);
+        m_objects.log(p.kind, handler, idColumn(p.owner), newId + QStringLiteral(" Display Name=") + newName);
     } else {
         Variant storedId;
         runStepSilently([&] { storedId = rs.field(idColumn(p.owner)); });
-        m_objects.log(p.kind, idColumn(p.owner), storedId);
+        m_objects.log(p.kind, handler, idColumn(p.owner), storedId);
     }
     p.box->setText(newName);
 }

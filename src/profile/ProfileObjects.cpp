@@ -2,6 +2,7 @@
 
 #include "data/ChangeLog.h"
 #include "data/SharedState.h"
+#include "db/ComparisonKey.h"
 #include "db/RowUpdate.h"
 #include "pane/PaneOperations.h"
 #include "tree/TreeOperations.h"
@@ -112,11 +113,26 @@ void ProfileObjects::markStoredAsShown(Kind kind, const QString& id, const QStri
     });
 }
 
-void ProfileObjects::log(Kind kind, const QString& column, const Variant& value) const
+void ProfileObjects::markWrittenAsShown(Kind kind, const QString& id, const QString& column, const Variant& written) const
+{
+    runStepSilently([&] { recordset(kind).markShownAs(Variant(id), column, written); });
+}
+
+void ProfileObjects::log(Kind kind, const QString& id, const QString& column, const Variant& value) const
 {
     runStepSilently([&] {
-        m_state.changeLog.LogChange(QStringLiteral("UPDATE"), tableName(kind), recordset(kind).field(QStringLiteral("Alias")),
-                                    std::nullopt, std::nullopt, column, value);
+        // The change happened: it is written even when the rows no longer hold the object.
+        Recordset& rs = recordset(kind);
+        const int key = rs.columnNumber(QString::fromLatin1(keyColumn(kind)));
+        const int aliasColumn = rs.columnNumber(QStringLiteral("Alias"));
+        const std::optional<QByteArray> wanted = Recordset::keyOf(Variant(id));
+        Variant alias;
+        if (key >= 0 && aliasColumn >= 0 && wanted) {
+            const std::vector<int> rows = rs.rowsWithKey(key, ComparisonKey::view(*wanted));
+            if (!rows.empty())
+                alias = rs.valueAt(rows.front(), aliasColumn);
+        }
+        m_state.changeLog.LogChange(QStringLiteral("UPDATE"), tableName(kind), alias, std::nullopt, std::nullopt, column, value);
     });
 }
 

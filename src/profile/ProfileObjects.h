@@ -49,9 +49,14 @@ public:
     // tells from the stored value whether the box does. Never fails.
     void markStoredAsShown(Kind kind, const QString& id, const QString& column,
                            const std::function<bool(const Variant& stored)>& agrees = {}) const;
+    // A box shows the value a write stored in the column, whether or not the object's rows could
+    // be read again since: the next write of the column is checked against it. Never fails.
+    void markWrittenAsShown(Kind kind, const QString& id, const QString& column, const Variant& written) const;
     // One change line: "UPDATE", the kind's table, the object's alias, no parent, the column and
-    // the value.
-    void log(Kind kind, const QString& column, const Variant& value) const;
+    // the value. The alias is read from the object's row as held, by its id, wherever the
+    // recordset stands: log before anything reads the rows again, and give the value the write
+    // stored.
+    void log(Kind kind, const QString& id, const QString& column, const Variant& value) const;
     // Redraws the tree rows that show the object and, when asked, the object list; the object is
     // the current row of its recordset again afterwards.
     void redraw(Kind kind, const QString& id, bool objectList) const;

@@ -423,4 +423,81 @@ TEST_F(ExtensionTest, ASubscribersExtensionThatTheHandlersJoinCannotShowIsStored
     EXPECT_EQ(shown("txtSubscriberProfileExtension"), "2099");
 }
 
+// Another program makes the object's rows unreadable the moment the extension is written: the
+// table or view they are read from renamed or dropped, or the object deleted along with the write
+// (by a trigger of that program). The rows read again after the write cannot show the extension, yet
+// the change line names the object and the extension the write stored. Once the rows can be read
+// again, the next extension is stored and logged without a message.
+TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainAfterTheWrite)
+{
+    const auto viewSql = [&](const char* view) {
+        return f.site.scalar("SELECT sql FROM sqlite_master WHERE name = ?", {view}).toText();
+    };
+    const QString interviewers = viewSql("vw_InterviewHandler"), directories = viewSql("vw_NameLookupHandler");
+    const struct {
+        const char* what;
+        int kind; // in the object list and the pane: 0 call handler, 2 interview handler, 3 directory handler
+        const char* alias;
+        const char* box;
+        const char* table; // the change line's table
+        QString change;
+        QString undo; // empty: the object is gone for good
+        const char* typed;
+        const char* rows;  // the object's extension rows afterwards
+        const char* value; // the change line's value
+    } cases[] = {
+        {"call handlers renamed away, an extension typed", 0, "salesch", "txtHandlerProfileExtension", "CallHandler",
+         "ALTER TABLE CallHandler RENAME TO CallHandler_X", "ALTER TABLE CallHandler_X RENAME TO CallHandler", "2455", "2455:1:3",
+         "2455"},
+        {"call handlers renamed away, the extension cleared", 0, "operatorch", "txtHandlerProfileExtension", "CallHandler",
+         "ALTER TABLE CallHandler RENAME TO CallHandler_X", "ALTER TABLE CallHandler_X RENAME TO CallHandler", "", "", "(NULL)"},
+        {"the interview handlers' view dropped", 2, "customerfeedback", "txtInterviewerExtension", "InterviewHandler",
+         "DROP VIEW vw_InterviewHandler", interviewers, "2456", "2456:1:5", "2456"},
+        {"the directory handlers' view dropped", 3, "companydirectory", "txtDirectoryHandlerExtension", "NameLookupHandler",
+         "DROP VIEW vw_NameLookupHandler", directories, "2457", "2457:1:6", "2457"},
+        {"the call handler deleted with the write", 0, "goodbyech", "txtHandlerProfileExtension", "CallHandler",
+         "CREATE TRIGGER GoneWithIt AFTER UPDATE ON DTMFAccessID BEGIN "
+         "DELETE FROM CallHandler WHERE CallHandlerObjectID = NEW.ParentObjectID; END",
+         "", "2458", "2458:1:3", "2458"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = showListed(c.kind, c.alias);
+        auto* box = control<QLineEdit>(c.box);
+        ASSERT_TRUE(box->isVisible());
+        f.site.exec(c.change);
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        // As the administrator types: into the box, over what it shows, and on with the Tab key.
+        auto type = [&](const QString& typed) {
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            if (typed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Delete);
+            else
+                QTest::keyClicks(box, typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_FALSE(box->hasFocus());
+        };
+        type(c.typed);
+        if (!c.undo.isEmpty())
+            f.site.exec(c.undo);
+        EXPECT_EQ(extensionRows(id), c.rows);
+        EXPECT_EQ(box->text(), c.typed);
+        EXPECT_EQ(linesSince(lines), QStringList{line(c.table, c.alias, "DTMFAccessID", c.value)});
+        if (c.undo.isEmpty())
+            continue;
+
+        f.prompts.messages.clear();
+        const QString next = QString("246%1").arg(round++);
+        const int before = updateLines().size();
+        type(next);
+        EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(extensionRows(id), next + (c.kind == 0 ? ":1:3" : c.kind == 2 ? ":1:5" : ":1:6"));
+        EXPECT_EQ(linesSince(before), QStringList{line(c.table, c.alias, "DTMFAccessID", next)});
+    }
+}
+
 } // namespace
