@@ -69,10 +69,10 @@ public:
     // The interview handler and the directory handler their pages show; empty while they show
     // none. The profile editors write to these objects, wherever the shared recordsets stand.
     virtual QString ShownInterviewHandlerID() const = 0;
+    virtual QString ShownDirectoryHandlerID() const = 0;
     // The subscriber whose row the subscriber page shows (its own call handler is
     // ShownCallHandlerID of that page); empty while the page shows none.
     virtual QString ShownSubscriberID() const = 0;
-    virtual QString ShownDirectoryHandlerID() const = 0;
     // The object the page in front shows, with the node type that loads it; false while that
     // page shows none, and for a leaf.
     virtual bool ShownObject(QString& strObjectID, qint16& iObjectType) const = 0;

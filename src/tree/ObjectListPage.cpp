@@ -270,37 +270,34 @@ bool ObjectListPage::paneShowsMarkedEntry() const
 
 bool ObjectListPage::entryInCache(int listKind, const QString& id)
 {
-    RecordsetCache& cache = m_state.cache;
-    const auto holds = [](Recordset& rs, const QString& keyColumn, const QString& column, const Variant& value) {
+    // The column `read` of the row whose key holds the id; none when no row does.
+    const auto lookUp = [](Recordset& rs, const QString& keyColumn, const Variant& key,
+                           const QString& read) -> std::optional<Variant> {
         const RecordsetSpot back(rs, keyColumn);
         rs.clearFilter();
         rs.moveFirst();
-        return rs.find(column, value);
+        if (!rs.find(keyColumn, key))
+            return std::nullopt;
+        return rs.field(read);
     };
-    const QString subscriberKey = QStringLiteral("SubscriberObjectID");
+    RecordsetCache& cache = m_state.cache;
+    const QString& handlerKey = CacheFields::CallHandlerObjectID;
     switch (listKind) {
     case CallHandlers:
-        return holds(cache.rsCallHandler, CacheFields::CallHandlerObjectID, CacheFields::CallHandlerObjectID, id);
+        return lookUp(cache.rsCallHandler, handlerKey, id, handlerKey).has_value();
     case Subscribers: {
         // The subscriber's own handler, and the subscriber it stands for.
-        Variant recipient;
-        {
-            const RecordsetSpot back(cache.rsCallHandler, CacheFields::CallHandlerObjectID);
-            cache.rsCallHandler.clearFilter();
-            cache.rsCallHandler.moveFirst();
-            if (!cache.rsCallHandler.find(CacheFields::CallHandlerObjectID, id))
-                return false;
-            recipient = cache.rsCallHandler.field(QStringLiteral("RecipientObjectID"));
-        }
-        return !recipient.isNull() && holds(cache.rsSubscriber, subscriberKey, subscriberKey, recipient);
+        const QString subscriberKey = QStringLiteral("SubscriberObjectID");
+        const std::optional<Variant> recipient = lookUp(cache.rsCallHandler, handlerKey, id, QStringLiteral("RecipientObjectID"));
+        return recipient && !recipient->isNull() && lookUp(cache.rsSubscriber, subscriberKey, *recipient, subscriberKey);
     }
     case InterviewHandlers: {
         const QString key = QStringLiteral("InterviewHandlerObjectID");
-        return holds(cache.rsInterviewHandler, key, key, id);
+        return lookUp(cache.rsInterviewHandler, key, id, key).has_value();
     }
     case DirectoryHandlers: {
         const QString key = QStringLiteral("NameLookupHandlerObjectID");
-        return holds(cache.rsNameLookupHandler, key, key, id);
+        return lookUp(cache.rsNameLookupHandler, key, id, key).has_value();
     }
     default:
         return false;
