@@ -84,16 +84,6 @@ const ChooseActionButtons::Member& memberOf(ChooseActionButtons::Button which)
     return kMembers.front();
 }
 
-// The row of the object the pane shows, wherever a redraw of the tree's rows or another lookup
-// left the recordset; "no current record" when the pane shows none or the row is gone.
-Recordset& standOnShown(Recordset& rs, const QString& keyColumn, const QString& id)
-{
-    rs.moveFirst();
-    rs.find(keyColumn, id);
-    rs.field(keyColumn);
-    return rs;
-}
-
 StepErrors errorsOf(const ChooseActionButtons::Member& m)
 {
     if (m.procedureErrors)
@@ -163,16 +153,19 @@ bool ChooseActionButtons::readLink(const Member& m, int index, ChosenLink& link,
         }
         case Source::Interviewer:
             link.ownerId = link.recordId = pane ? pane->ShownInterviewHandlerID() : QString();
-            readPrefixed(standOnShown(cache.rsInterviewHandler, QStringLiteral("InterviewHandlerObjectID"), link.recordId));
+            cache.rsInterviewHandler.moveToKey(QStringLiteral("InterviewHandlerObjectID"), link.recordId);
+            readPrefixed(cache.rsInterviewHandler);
             break;
         case Source::Subscriber:
             link.ownerId = pane ? pane->ShownCallHandlerID(m.page) : QString();
             link.recordId = pane ? pane->ShownSubscriberID() : QString();
-            readPrefixed(standOnShown(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"), link.recordId));
+            cache.rsSubscriber.moveToKey(QStringLiteral("SubscriberObjectID"), link.recordId);
+            readPrefixed(cache.rsSubscriber);
             break;
         case Source::DirectoryHandler:
             link.ownerId = link.recordId = pane ? pane->ShownDirectoryHandlerID() : QString();
-            readPrefixed(standOnShown(cache.rsNameLookupHandler, QStringLiteral("NameLookupHandlerObjectID"), link.recordId));
+            cache.rsNameLookupHandler.moveToKey(QStringLiteral("NameLookupHandlerObjectID"), link.recordId);
+            readPrefixed(cache.rsNameLookupHandler);
             break;
         }
     });

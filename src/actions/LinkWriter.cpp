@@ -35,15 +35,6 @@ StepErrors storeErrors(const QString& notStored)
         [text = writerErrorText(), notStored](const RuntimeError& e) { return text(e) + QStringLiteral("\r\n") + notStored; });
 }
 
-// Stands the recordset on the row whose key column holds the id; raises "no current record" when
-// there is none.
-void findById(Recordset& rs, const QString& keyColumn, const QString& id)
-{
-    rs.moveFirst();
-    rs.find(keyColumn, id);
-    rs.field(keyColumn);
-}
-
 // The greeting code of a greeting's alias, as its tree rows carry it.
 QString greetingCodeOfAlias(const QString& alias)
 {
@@ -112,7 +103,7 @@ void LinkWriter::linkProcessLinkInfo(const ChosenLink& link, const QString& strO
         stored = runStep(m_state.prompts, storeErrors(notStored), [&] {
             QString parentAlias;
             if (place == LinkPlace::Key || place == LinkPlace::Greeting) {
-                findById(cache.rsCallHandler, kCallHandlerObjectID, link.ownerId);
+                cache.rsCallHandler.moveToKey(kCallHandlerObjectID, link.ownerId);
                 parentAlias = cache.rsCallHandler.field(kAlias).textOrEmpty();
             }
             switch (place) {
@@ -143,23 +134,23 @@ void LinkWriter::linkProcessLinkInfo(const ChosenLink& link, const QString& strO
                 break;
             }
             case LinkPlace::AfterMessage:
-                findById(cache.rsCallHandler, kCallHandlerObjectID, link.ownerId);
+                cache.rsCallHandler.moveToKey(kCallHandlerObjectID, link.ownerId);
                 rowCode = link.selector;
                 write(place, LinkColumns::prefixed(QStringLiteral("CallHandler"), QStringLiteral("AfterMessage")),
                       cache.rsCallHandler, QString(), strObjectID, strConversation, iAction, iKeyType, refused);
                 break;
             case LinkPlace::InterviewerAfterMessage:
-                findById(cache.rsInterviewHandler, QStringLiteral("InterviewHandlerObjectID"), link.recordId);
+                cache.rsInterviewHandler.moveToKey(QStringLiteral("InterviewHandlerObjectID"), link.recordId);
                 write(place, LinkColumns::prefixed(QStringLiteral("Interviewer"), QStringLiteral("AfterMessage")),
                       cache.rsInterviewHandler, QString(), strObjectID, strConversation, iAction, iKeyType, refused);
                 break;
             case LinkPlace::SubscriberExit:
-                findById(cache.rsSubscriber, QStringLiteral("SubscriberObjectID"), link.recordId);
+                cache.rsSubscriber.moveToKey(QStringLiteral("SubscriberObjectID"), link.recordId);
                 write(place, LinkColumns::prefixed(QStringLiteral("Subscriber"), QStringLiteral("Exit")), cache.rsSubscriber,
                       QString(), strObjectID, strConversation, iAction, iKeyType, refused);
                 break;
             case LinkPlace::DirectoryExit: {
-                findById(cache.rsNameLookupHandler, QStringLiteral("NameLookupHandlerObjectID"), link.recordId);
+                cache.rsNameLookupHandler.moveToKey(QStringLiteral("NameLookupHandlerObjectID"), link.recordId);
                 write(place, LinkColumns::prefixed(QStringLiteral("DirectoryHandler"), directoryExitPrefix(link.selector)),
                       cache.rsNameLookupHandler, QString(), strObjectID, strConversation, iAction, iKeyType, refused);
                 break;

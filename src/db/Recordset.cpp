@@ -109,6 +109,13 @@ bool Recordset::find(const QString& column, const Variant& value)
     return m_view.find(column, value);
 }
 
+void Recordset::moveToKey(const QString& column, const Variant& value)
+{
+    moveFirst();
+    find(column, value);
+    field(column);
+}
+
 void Recordset::setFilter(const std::vector<Criterion>& criteria)
 {
     requireOpen();

@@ -76,6 +76,9 @@ public:
     // Searches forward from the current row, the current row included; nothing found leaves
     // the recordset past its last row.
     bool find(const QString& column, const Variant& value);
+    // Stands on the first row whose column holds the value, searched from the first row; raises
+    // "no current record" when no row does (the object another program deleted, say).
+    void moveToKey(const QString& column, const Variant& value);
 
     void setFilter(const std::vector<Criterion>& criteria);
     void setFilter(const QString& column, const Variant& value) { setFilter({{column, value}}); }

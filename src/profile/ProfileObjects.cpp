@@ -78,11 +78,7 @@ QString ProfileObjects::tableName(Kind kind)
 
 void ProfileObjects::positionOn(Kind kind, const QString& id) const
 {
-    Recordset& rs = recordset(kind);
-    const QString key = QString::fromLatin1(keyColumn(kind));
-    rs.moveFirst();
-    rs.find(key, id);
-    rs.field(key); // no current record when the object is gone
+    recordset(kind).moveToKey(QString::fromLatin1(keyColumn(kind)), id);
 }
 
 bool ProfileObjects::write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const
