@@ -64,13 +64,13 @@ int main(int argc, char** argv)
         window.txtStartRange->setText(QString::fromLatin1(first));
         window.txtEndRange->setText(QString::fromLatin1(last));
         paints = 0;
-        const int boxes = run.boxesShown();
+        const int boxes = run.messagesShown();
         QElapsedTimer t;
         t.start();
         window.cmdSearch_Click();
         const double ms = t.nsecsElapsed() / 1e6;
         std::printf("%s, 5,001 numbers            %9.1f ms   %d listed, %d bar repaints, %d box(es)\n", label, ms,
-                    window.listAvailableExtensions->count(), paints, run.boxesShown() - boxes);
+                    window.listAvailableExtensions->count(), paints, run.messagesShown() - boxes);
         std::printf("    ratio to (a) = %.3f (target <= 1)\n", ms / open);
     }
     return 0;

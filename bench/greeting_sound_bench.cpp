@@ -125,6 +125,6 @@ int main(int argc, char** argv)
         std::printf("  %-26s %8.2f ms = %.3f x the short greeting (target <= 1.1)   media control: %s\n", kinds[k].label,
                     median(ms[k]), median(ms[k]) / reference, qPrintable(status[k]));
     std::printf("  peak memory growth over all showings: %.1f MB (target < 20 MB)\n", growthKb / 1024.0);
-    std::printf("message boxes shown: %d\n", run.boxesShown());
+    std::printf("message boxes shown: %d\n", run.messagesShown());
     return 0;
 }

@@ -271,7 +271,7 @@ bool measureSite(const QString& root, const QString& programFolder, int wanted, 
         std::printf("(e) %-28s median %7.1f ms = %.3f cache opens (target <= 0.15), longest without the event loop %.1f ms\n",
                     s.label, median(s.ms), median(s.ms) / a, median(s.stalls));
     }
-    std::printf("message boxes shown: %d\n", run.boxesShown());
+    std::printf("message boxes shown: %d\n", run.messagesShown());
     return true;
 }
 

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     std::printf("    d/a = %.3f\n", shownOpen.ms / a);
     if (hidden.opened < wanted)
         std::printf("only %d call handler rows could be opened on this site\n", hidden.opened);
-    if (run.boxesShown() > 0)
-        std::printf("%d message boxes were shown\n", run.boxesShown());
+    if (run.messagesShown() > 0)
+        std::printf("%d message boxes were shown\n", run.messagesShown());
     return 0;
 }

@@ -142,7 +142,7 @@ int main(int argc, char** argv)
     if (!pages.empty())
         std::printf("(d) %zu pages scrolled and painted: median %.2f ms, slowest %.2f ms\n", pages.size(), median(pages),
                     *std::max_element(pages.begin(), pages.end()));
-    if (run.boxesShown() > 0)
-        std::printf("%d message boxes were shown\n", run.boxesShown());
+    if (run.messagesShown() > 0)
+        std::printf("%d message boxes were shown\n", run.messagesShown());
     return 0;
 }

@@ -4,16 +4,20 @@
 #include "data/SharedState.h"
 #include "dialogs/DialogOperations.h"
 #include "environment/EnvironmentOperations.h"
+#include "pane/PaneOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
 #include "system/UrlOpener.h"
+#include "widgets/FieldValidation.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScopeGuard>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -58,6 +62,7 @@ frmMain::frmMain(SharedState& state, QWidget* parent)
         if (index == 1 && m_parts.objectList)
             m_parts.objectList->showMarkedEntryUnlessShown();
     });
+    TabTreeGrid->tabBar()->installEventFilter(this);
 
     Picture1 = named(new QWidget(centralWidget()), "Picture1");
     Twips::place(Picture1, 7650, 240, 4125, 195);
@@ -215,6 +220,34 @@ void frmMain::ShowTreeTab()
 bool frmMain::GridViewInFront() const
 {
     return TabTreeGrid->currentIndex() == 1;
+}
+
+bool frmMain::LeaveEditedField()
+{
+    return leaveEditedFieldFor(nullptr);
+}
+
+bool frmMain::leaveEditedFieldFor(QWidget* next)
+{
+    return !m_parts.pane || m_parts.pane->fieldValidation().leaveFocusedControl(next);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != TabTreeGrid->tabBar() || event->type() != QEvent::MouseButtonPress)
+        return QMainWindow::eventFilter(watched, event);
+    bool eaten = false;
+    guarded(m_state.prompts, [&] { eaten = !TabTreeGrid_MouseDown(static_cast<QMouseEvent*>(event)); });
+    return eaten;
+}
+
+bool frmMain::TabTreeGrid_MouseDown(QMouseEvent* press)
+{
+    QTabBar* tabs = TabTreeGrid->tabBar();
+    const int tab = tabs->tabAt(press->position().toPoint());
+    if (press->button() != Qt::LeftButton || tab < 0 || tab == tabs->currentIndex())
+        return true;
+    return leaveEditedFieldFor(tabs);
 }
 
 void frmMain::setBusy(bool busy)

@@ -11,6 +11,7 @@ class PaneOperations;
 class QAction;
 class QLabel;
 class QMenu;
+class QMouseEvent;
 class QTabWidget;
 class SharedState;
 
@@ -51,6 +52,7 @@ public:
     void ShowTreeTab() override;
     bool GridViewInFront() const override;
     void setBusy(bool busy) override;
+    bool LeaveEditedField() override;
     QLabel* currentObjectLabel() const { return lblCurrentObjectDisplayName; }
 
     // The start-up, before the window is shown. Ends the process through ShutDownApplication
@@ -74,6 +76,7 @@ public:
     double outerHeightTwips() const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -81,6 +84,13 @@ private:
     void buildMenus();
     void Form_Unload();
     void host(QWidget* page, QWidget* into, double left, double top, double width, double height);
+    // The pane's edited box checked and left for `next` (no control when null); false when the
+    // check refused it.
+    bool leaveEditedFieldFor(QWidget* next);
+    // A click on the other tab of TabTreeGrid takes the focus, as a click on any control does:
+    // an edit in the pane is checked before the tab's page comes to the front. False when the
+    // check refused it, and the tab stays.
+    bool TabTreeGrid_MouseDown(QMouseEvent* press);
 
     SharedState& m_state;
     MainWindowParts m_parts;

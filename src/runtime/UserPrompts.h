@@ -25,7 +25,24 @@ constexpr int No = 7;
 class UserPrompts {
 public:
     virtual ~UserPrompts() = default;
-    virtual int msgBox(const QString& text, int buttons = Buttons::OKOnly, const QString& title = QString()) = 0;
+    int msgBox(const QString& text, int buttons = Buttons::OKOnly, const QString& title = QString())
+    {
+        ++m_messagesShown;
+        return showMessage(text, buttons, title);
+    }
     // Returns the typed text; Cancel gives the empty text, as the runtime's InputBox does.
-    virtual QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString()) = 0;
+    QString inputBox(const QString& prompt, const QString& title = QString(), const QString& defaultText = QString())
+    {
+        return askForText(prompt, title, defaultText);
+    }
+    // The message boxes shown so far: a step that moved the count told the user something, a
+    // refusal or a failure.
+    int messagesShown() const { return m_messagesShown; }
+
+protected:
+    virtual int showMessage(const QString& text, int buttons, const QString& title) = 0;
+    virtual QString askForText(const QString& prompt, const QString& title, const QString& defaultText) = 0;
+
+private:
+    int m_messagesShown = 0;
 };

@@ -225,37 +225,48 @@ void ObjectListPage::putEntryBack()
 
 void ObjectListPage::gridObjects_RowColChange()
 {
-    TreeWindowBusy busy(m_window);
-    const Key* key = keyOf(cmbShowObjectType->currentIndex());
-    if (!key)
-        return;
-    if (m_selection)
-        m_selection->ShowObject(currentId(key->idColumn), key->nodeType);
+    showEntryOrTreeRow();
 }
 
-bool ObjectListPage::showMarkedEntry()
+ObjectListPage::EntryShown ObjectListPage::showEntryReadAgain()
 {
     const int kind = cmbShowObjectType->currentIndex();
     const Key* key = keyOf(kind);
-    if (!key || !m_window || !m_window->GridViewInFront() || gridObjects->currentDataRow() < 0)
-        return false;
+    if (!key || gridObjects->currentDataRow() < 0)
+        return EntryShown::Nothing;
+    TreeWindowBusy busy(m_window);
     // As the tree's row change reads the row it shows: what changed meanwhile shows too.
     m_state.cache.RequeryAllRecordsets();
-    if (!entryInCache(kind, currentId(key->idColumn))) {
+    const QString id = currentId(key->idColumn);
+    if (!entryInCache(kind, id)) {
         // Still listed until the list is read again, but there is nothing to show: the list
         // marks no entry, so a click on any entry shows it.
         m_entry = {};
         gridObjects->setCurrentDataRow(-1);
-        return false;
+        return EntryShown::Gone;
     }
-    gridObjects_RowColChange();
-    return true;
+    if (m_selection)
+        m_selection->ShowObject(id, key->nodeType);
+    return EntryShown::Entry;
+}
+
+void ObjectListPage::showEntryOrTreeRow()
+{
+    if (showEntryReadAgain() == EntryShown::Gone && m_selection)
+        m_selection->ShowCurrentRow();
+}
+
+bool ObjectListPage::showMarkedEntry()
+{
+    if (!m_window || !m_window->GridViewInFront())
+        return false;
+    return showEntryReadAgain() == EntryShown::Entry;
 }
 
 void ObjectListPage::showMarkedEntryUnlessShown()
 {
     if (!paneShowsMarkedEntry())
-        showMarkedEntry();
+        showEntryOrTreeRow();
 }
 
 bool ObjectListPage::paneShowsMarkedEntry() const

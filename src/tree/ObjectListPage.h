@@ -70,6 +70,14 @@ private:
     // Whether the object of the kind's entry is in the cache: another program may have deleted it
     // since the list was read. The recordsets stand where they stood.
     bool entryInCache(int listKind, const QString& id);
+    enum class EntryShown { Nothing, Entry, Gone };
+    // The one way the marked entry is shown, whatever shows it (a click, the list's focus, its
+    // tab, a rebuild): read again first, as the tree's row change reads the row it shows. An
+    // entry whose object another program deleted is unmarked and nothing of it is shown: Gone.
+    // Nothing when no entry is marked.
+    EntryShown showEntryReadAgain();
+    // The marked entry shown, or the tree's current row when its object is gone.
+    void showEntryOrTreeRow();
     // True when the pane shows the marked entry's object.
     bool paneShowsMarkedEntry() const;
     // Makes the entry made current last current again, when the list of its kind holds it,

@@ -78,9 +78,14 @@ void TreeDisplayCommands::connectTo(const TreeCommandItems& items, TreeSelection
     m_progressParent = progressParent;
 
     UserPrompts& prompts = m_state.prompts;
+    // A menu item takes no focus: an edit typed into the pane is checked before the command
+    // shows anything there, and one refused stops the command.
     auto wire = [&](QAction* item, void (TreeDisplayCommands::*handler)()) {
         if (item)
-            connectGuarded(prompts, item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+            connectGuarded(prompts, item, &QAction::triggered, this, [this, item, handler] {
+                if (leaveEditedField(item))
+                    (this->*handler)();
+            });
     };
     wire(items.ShowIgnoreKey, &TreeDisplayCommands::ShowIgnoreKey_Click);
     wire(items.ShowNoLeafs, &TreeDisplayCommands::ShowNoLeafs_Click);
@@ -91,6 +96,16 @@ void TreeDisplayCommands::connectTo(const TreeCommandItems& items, TreeSelection
     wire(items.RefreshDatabase, &TreeDisplayCommands::RefreshDatabase_Click);
     wire(items.SearchForSubscriber, &TreeDisplayCommands::SearchForSubscriber_Click);
     wire(items.CreateNewCallHandler, &TreeDisplayCommands::CreateNewCallHandler_Click);
+}
+
+bool TreeDisplayCommands::leaveEditedField(QAction* item)
+{
+    if (!m_window || m_window->LeaveEditedField())
+        return true;
+    // Nothing changed: the check mark the click inverted comes back.
+    if (item->isCheckable())
+        item->setChecked(!item->isChecked());
+    return false;
 }
 
 QString TreeDisplayCommands::expandAllLimitMessage()
@@ -134,8 +149,8 @@ void TreeDisplayCommands::showBuiltTree()
 void TreeDisplayCommands::showCurrentRow()
 {
     // A root that could not be built leaves the tree empty; there is no row to show then.
-    if (m_selection && m_grid.row() >= 0)
-        m_selection->ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
+    if (m_selection)
+        m_selection->ShowCurrentRow();
 }
 
 void TreeDisplayCommands::showNewRoot()

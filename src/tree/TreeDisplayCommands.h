@@ -57,6 +57,9 @@ public:
     static QString expandAllLimitMessage();
 
 private:
+    // The menu item's command may go on: the pane's edited box was checked and left. Else the
+    // item's check mark is put back.
+    bool leaveEditedField(QAction* item);
     // Runs build, which makes the tree's rows, and leaves the root row current, showing none of
     // the rows made current on the way: the command then shows one object, once.
     void buildWithoutShowing(const std::function<void()>& build);

@@ -73,6 +73,12 @@ void TreeEvents::ATTree_AfterRowColChange(int, int, int NewRow, int)
         m_window->setBusy(false);
 }
 
+void TreeEvents::ShowCurrentRow()
+{
+    if (m_grid.row() >= 0)
+        ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
+}
+
 void TreeEvents::ShowObject(const QString& strObjectID, qint16 iNodeType)
 {
     if (m_tree.ExpandAllInProgress())

@@ -24,6 +24,7 @@ public:
     void connectTo(PaneOperations* pane, ReferencesOperations* references, ActionOperations* actions, TreeWindow* window);
 
     void ATTree_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol) override;
+    void ShowCurrentRow() override;
     void ShowObject(const QString& strObjectID, qint16 iNodeType) override;
     void WithoutRowChanges(const std::function<void()>& body) override;
     void ATTree_MouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, const QPoint& viewportPos);

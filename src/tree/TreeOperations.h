@@ -79,6 +79,8 @@ public:
     virtual ~TreeSelection() = default;
     // Every caller passes the grid's current row as NewRow.
     virtual void ATTree_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol) = 0;
+    // The row change run again for the tree's current row; nothing while the tree has none.
+    virtual void ShowCurrentRow() = 0;
     // Shows an object that the tree's current row need not show (an entry of the object list, the
     // object whose link the pane set): its page comes to the front and loads it, and the references
     // panel and the popup's state follow it, as the row change has them follow a row.
@@ -97,6 +99,11 @@ public:
     virtual bool GridViewInFront() const = 0;
     // The hourglass while a handler works.
     virtual void setBusy(bool busy) = 0;
+    // Before a command that takes no focus (a menu item, a tab) changes what the pane shows: the
+    // pane's box that has the focus is checked as leaving it checks it, and left. False when the
+    // check refused what the box holds (its message shown): the command then does nothing, and
+    // the pane stays on its object.
+    virtual bool LeaveEditedField() = 0;
 };
 
 // The hourglass for a scope, taken down on every way out; a missing window shows nothing.

@@ -182,6 +182,10 @@ void BoundGrid::mousePressEvent(QMouseEvent* event)
         return;
     }
     QTableView::mousePressEvent(event);
+    // The owner may have turned the row change down (the row's object is gone): no row is then
+    // current, and none shows as selected.
+    if (!currentIndex().isValid())
+        selectionModel()->clear();
 }
 
 void BoundGrid::focusInEvent(QFocusEvent* event)

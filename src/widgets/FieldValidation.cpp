@@ -44,10 +44,47 @@ bool FieldValidation::eventFilter(QObject* watched, QEvent* event)
         return false;
 
     const QScopedValueRollback<bool> busy(m_busy, true);
-    const Handler handler = it->handler;
     bool cancel = false;
-    guarded(m_prompts, [&] { handler(cancel); });
+    refuses(*it, cancel);
     if (cancel)
         control->setFocus(Qt::OtherFocusReason);
     return false;
+}
+
+bool FieldValidation::refuses(const Watch& watch, bool& cancel)
+{
+    const int told = m_prompts.messagesShown();
+    const Handler handler = watch.handler;
+    guarded(m_prompts, [&] { handler(cancel); });
+    return cancel || m_prompts.messagesShown() != told;
+}
+
+bool FieldValidation::leaveFocusedControl(QWidget* next)
+{
+    if (m_busy)
+        return true;
+    // The focus may sit in a part of the control (the line of an editable list).
+    QWidget* control = QApplication::focusWidget();
+    while (control && !m_handlers.contains(control))
+        control = control->parentWidget();
+    if (!control)
+        return true;
+    const Watch watch = m_handlers.value(control);
+    if (!watch.context)
+        return true;
+
+    const QScopedValueRollback<bool> busy(m_busy, true);
+    const QPointer<QWidget> checked(control);
+    bool cancel = false;
+    if (refuses(watch, cancel)) {
+        // A message box took the focus while it was up: it comes back to the control.
+        if (checked && !checked->hasFocus())
+            checked->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (next)
+        next->setFocus(Qt::OtherFocusReason);
+    else if (checked)
+        checked->clearFocus();
+    return true;
 }

@@ -23,15 +23,28 @@ public:
     // The control's handler, run through the slot guard while the context lives; one per control.
     void watch(QWidget* control, QObject* context, Handler handler);
 
+    // For a command that takes no focus itself (a tab of another control, a menu item) but
+    // changes what the window shows: the watched control that has the focus is checked as if the
+    // focus moved on, then the focus goes to `next` (to no control when null) without a second
+    // check, so what the command shows there is not taken for an edit. False when the check
+    // refused what the control holds (it set Cancel or showed a message): the focus stays in the
+    // control and the command should not go on. True, the focus left alone, when no watched
+    // control has it.
+    bool leaveFocusedControl(QWidget* next);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    UserPrompts& m_prompts;
     struct Watch {
         QPointer<QObject> context;
         Handler handler;
     };
+    // Runs the handler through the slot guard; true when it refused what the control holds: it
+    // set Cancel or told the user something.
+    bool refuses(const Watch& watch, bool& cancel);
+
+    UserPrompts& m_prompts;
     QHash<QObject*, Watch> m_handlers;
     bool m_busy = false;
 };

@@ -4,7 +4,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
-int QtUserPrompts::msgBox(const QString& text, int buttons, const QString& title)
+int QtUserPrompts::showMessage(const QString& text, int buttons, const QString& title)
 {
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;
     QMessageBox box(m_parent);
@@ -41,7 +41,7 @@ int QtUserPrompts::msgBox(const QString& text, int buttons, const QString& title
     }
 }
 
-QString QtUserPrompts::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+QString QtUserPrompts::askForText(const QString& prompt, const QString& title, const QString& defaultText)
 {
     bool ok = false;
     const QString caption = title.isEmpty() ? QApplication::applicationName() : title;

@@ -13,8 +13,10 @@ public:
     {
     }
     void setParent(QWidget* parent) { m_parent = parent; }
-    int msgBox(const QString& text, int buttons, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+
+protected:
+    int showMessage(const QString& text, int buttons, const QString& title) override;
+    QString askForText(const QString& prompt, const QString& title, const QString& defaultText) override;
 
 private:
     // The window may go before this object does (main keeps it to the end of the run).

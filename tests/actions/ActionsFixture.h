@@ -10,10 +10,13 @@
 #include "fixtures/ReferenceQueries.h"
 #include "tree/TreeFixture.h"
 #include "widgets/BoundGrid.h"
+#include "widgets/OutlineGridView.h"
 
 #include <QApplication>
 #include <QSet>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 
 // The demo site's main window, started, with the action popup and helpers to set links in the
 // database and to read the popup's items and the change log.
@@ -79,6 +82,50 @@ public:
         ASSERT_GE(r, 0);
         grid().setRow(r);
         QApplication::processEvents();
+    }
+
+    // Events a click or a key queued, run as the window would run them.
+    static void settle()
+    {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    // A tab pressed with the mouse, as the administrator chooses it.
+    static void clickTab(QTabWidget* tabs, int index)
+    {
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        settle();
+    }
+    // The tabs that hold the widget brought to the front, each with a click on its tab.
+    static void bringToFront(QWidget* widget)
+    {
+        std::vector<std::pair<QTabWidget*, int>> tabs;
+        for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget()) {
+            // A tab widget's page sits in its stacked widget, whose parent is the tab widget.
+            auto* owner = qobject_cast<QTabWidget*>(child->parentWidget()->parentWidget());
+            if (owner && owner->indexOf(child) >= 0)
+                tabs.emplace_back(owner, owner->indexOf(child));
+        }
+        for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
+            if (it->first->currentIndex() != it->second)
+                clickTab(it->first, it->second);
+            ASSERT_EQ(it->first->currentIndex(), it->second) << it->first->objectName().toStdString();
+        }
+    }
+    // A tree row clicked with the mouse, "Tree View" in front.
+    void clickTreeRow(int r)
+    {
+        ASSERT_GE(r, 0);
+        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(0);
+        auto* view = f.control<OutlineGridView>("ATTree");
+        view->scrollTo(view->model()->index(r, 0));
+        settle();
+        const QRect rect = view->gridRowRect(r);
+        ASSERT_FALSE(rect.isEmpty()) << "row " << r;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+        settle();
+        ASSERT_EQ(grid().row(), r);
     }
 
     // The object list's entry with that alias made current in the list of its kind, as a click

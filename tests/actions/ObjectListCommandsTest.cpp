@@ -216,11 +216,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
     }
 
-    static void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
     int listRow(const QString& alias) const
     {
         for (int r = 0; r < list->rows().rowCount(); ++r)
@@ -258,6 +253,18 @@ protected:
         }
         chooseInPopup(item);
     }
+    // Another program deletes a subscriber (and its own handler) or a call handler, with their
+    // extensions.
+    void deleteFromTheDatabase(const QString& handler)
+    {
+        const Variant subscriber = f.site.scalar("SELECT RecipientObjectID FROM CallHandler WHERE CallHandlerObjectID = ? AND "
+                                                 "IsPrimary = 1",
+                                                 {handler});
+        f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID IN (?, ?)", {handler, subscriber});
+        f.site.execute("DELETE FROM Subscriber WHERE SubscriberObjectID = ?", {subscriber});
+        f.site.execute("DELETE FROM GlobalSubscriber WHERE SubscriberObjectID = ?", {subscriber});
+        f.site.execute("DELETE FROM CallHandler WHERE CallHandlerObjectID = ?", {handler});
+    }
     // The pane shows the object, its label names it, the references panel lists its references.
     void expectShown(const QString& id)
     {
@@ -268,7 +275,9 @@ protected:
         const Variant name =
             f.site.scalar("SELECT coalesce((SELECT s.DisplayName FROM Subscriber s JOIN CallHandler c ON c.IsPrimary = 1 AND "
                           "c.RecipientObjectID = s.SubscriberObjectID WHERE c.CallHandlerObjectID = ?1), "
-                          "(SELECT TextName FROM CallHandler WHERE CallHandlerObjectID = ?1))",
+                          "(SELECT TextName FROM CallHandler WHERE CallHandlerObjectID = ?1), "
+                          "(SELECT TextName FROM InterviewHandler WHERE InterviewHandlerObjectID = ?1), "
+                          "(SELECT TextName FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?1))",
                           {id});
         EXPECT_EQ(f.control<QLabel>("lblCurrentObjectDisplayName")->text(), name.textOrEmpty());
         EXPECT_EQ(referencesShown(), referencesOf(id));
@@ -311,17 +320,6 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
         ASSERT_EQ(f.control<QTabWidget>("TabTreeGrid")->currentIndex(), 0);
         QTabBar* tabs = f.control<QTabWidget>("TabTreeGrid")->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
-    };
-    // Another program deletes a subscriber (and its own handler) or a call handler, with their
-    // extensions; nothing links to them.
-    const auto deleteFromTheDatabase = [&](const QString& handler) {
-        const Variant subscriber = f.site.scalar("SELECT RecipientObjectID FROM CallHandler WHERE CallHandlerObjectID = ? AND "
-                                                 "IsPrimary = 1",
-                                                 {handler});
-        f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID IN (?, ?)", {handler, subscriber});
-        f.site.execute("DELETE FROM Subscriber WHERE SubscriberObjectID = ?", {subscriber});
-        f.site.execute("DELETE FROM GlobalSubscriber WHERE SubscriberObjectID = ?", {subscriber});
-        f.site.execute("DELETE FROM CallHandler WHERE CallHandlerObjectID = ?", {handler});
     };
     std::vector<std::pair<QString, QByteArray>> unlinked; // ids and aliases
     for (const char* name : {"Spare Desk", "Back Desk"}) {
@@ -492,3 +490,257 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
 }
 
 } // namespace
+
+// What the administrator does before going back to the list: the list marks the operator, the
+// tree's row of an object is clicked, and something is typed into a box of its page, the focus
+// left in the box.
+class PaneEditThenListTest : public ObjectListInFrontTest {
+protected:
+    struct Edit {
+        const char* treeRow; // the key of the opening greeting that leads to the object
+        const char* box;
+        const char* typed;
+    };
+
+    void typeWithoutLeaving(const Edit& edit)
+    {
+        activate();
+        select(0); // the object's row is then clicked as another row
+        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
+        f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(CallHandlers);
+        settle();
+        clickEntry(listRow("operatorch"));
+        clickTreeRow(row({edit.treeRow}));
+        box = f.control<QLineEdit>(edit.box);
+        bringToFront(box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, edit.typed);
+        ASSERT_TRUE(box->hasFocus());
+        ASSERT_EQ(f.control<QTabWidget>("TabTreeGrid")->currentIndex(), 0);
+        lines = updateLines().size();
+        paneLoads = 0;
+        messages().clear();
+    }
+    // The change lines since the edit was typed, but for the greeting-file repairs that showing a
+    // handler may make.
+    QStringList linesSince() const
+    {
+        QStringList since = updateLines().mid(lines);
+        since.removeIf([](const QString& line) { return line.contains(", MessagingRule, ") && line.contains(", StreamPath, "); });
+        return since;
+    }
+    QString shownObject()
+    {
+        QString id;
+        qint16 type = -1;
+        f.program->pane().ShownObject(id, type);
+        return id;
+    }
+    QTabWidget* treeOrList() { return f.control<QTabWidget>("TabTreeGrid"); }
+
+    void SetUp() override
+    {
+        ObjectListInFrontTest::SetUp();
+        QObject::connect(&f.program->pane(), &PropertyPane::objectLoaded, &f.program->pane(), [this] { ++paneLoads; });
+    }
+
+    QLineEdit* box = nullptr;
+    int lines = 0;
+    int paneLoads = 0;
+};
+
+// The "Grid View" tab takes no focus of its own: a press on it checks the edit first, as a click
+// on a tree row or a list entry does, then shows the list's marked entry, once. The box is left,
+// so nothing shown in it afterwards is taken for an edit.
+TEST_F(PaneEditThenListTest, TheGridViewTabStoresAnEditTypedInThePaneBeforeItShowsTheMarkedEntry)
+{
+    const char* salesExtension = "SELECT DTMFAccessID FROM DTMFAccessID WHERE IsPrimaryID = 1 AND ParentObjectID = "
+                                 "(SELECT CallHandlerObjectID FROM CallHandler WHERE Alias = 'salesch')";
+    const char* feedbackExtension = "SELECT DTMFAccessID FROM DTMFAccessID WHERE IsPrimaryID = 1 AND ParentObjectID = "
+                                    "(SELECT InterviewHandlerObjectID FROM InterviewHandler WHERE Alias = 'customerfeedback')";
+    const struct {
+        Edit edit;
+        const char* table; // the change line's
+        const char* alias;
+        const char* column;
+        const char* stored; // what the object stores afterwards
+    } cases[] = {
+        {{"1", "txtHandlerProfileDisplayName", "Sales West"},
+         "CallHandler",
+         "salesch",
+         "TextName",
+         "SELECT TextName FROM CallHandler WHERE Alias = 'salesch'"},
+        {{"1", "txtHandlerProfileExtension", "7555"}, "CallHandler", "salesch", "DTMFAccessID", salesExtension},
+        {{"3", "txtInterviewerDisplayName", "Customer Survey"},
+         "InterviewHandler",
+         "customerfeedback",
+         "TextName",
+         "SELECT TextName FROM InterviewHandler WHERE Alias = 'customerfeedback'"},
+        {{"3", "txtInterviewerExtension", "7556"}, "InterviewHandler", "customerfeedback", "DTMFAccessID", feedbackExtension},
+    };
+    const QString operatorId = handlerId("operatorch");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit.box);
+        typeWithoutLeaving(c.edit);
+
+        clickTab(treeOrList(), 1);
+
+        EXPECT_EQ(treeOrList()->currentIndex(), 1);
+        EXPECT_EQ(f.site.scalar(c.stored).textOrEmpty(), c.edit.typed);
+        EXPECT_EQ(linesSince(), QStringList{line(c.table, c.alias, c.column, c.edit.typed)});
+        EXPECT_EQ(paneLoads, 1);
+        EXPECT_EQ(entryId(list->currentDataRow()), operatorId);
+        expectShown(operatorId);
+        EXPECT_FALSE(box->hasFocus());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+
+        // Clicks into the list, on the marked entry and another, write nothing.
+        clickEntry(listRow("operatorch"));
+        clickEntry(listRow("goodbyech"));
+        expectShown(handlerId("goodbyech"));
+        EXPECT_EQ(linesSince().size(), 1) << linesSince().join('|').toStdString();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    }
+}
+
+// A refused edit gives its message and stops there: the tree stays in front and the pane on the
+// object, the box showing what is stored, the focus in it. A second press finds nothing to
+// refuse and goes on.
+TEST_F(PaneEditThenListTest, AnEditTheCheckRefusesKeepsTheTreeInFrontAndThePaneOnItsObject)
+{
+    const QString salesId = handlerId("salesch");
+    const Variant stored = f.site.scalar("SELECT DTMFAccessID FROM CallHandler c JOIN DTMFAccessID d ON d.ParentObjectID = "
+                                         "c.CallHandlerObjectID AND d.IsPrimaryID = 1 WHERE c.Alias = 'salesch'");
+    const QString operatorExtension =
+        f.site
+            .scalar("SELECT d.DTMFAccessID FROM CallHandler c JOIN DTMFAccessID d ON d.ParentObjectID = c.CallHandlerObjectID "
+                    "AND d.IsPrimaryID = 1 WHERE c.Alias = 'operatorch'")
+            .toText();
+    ASSERT_FALSE(operatorExtension.isEmpty());
+    typeWithoutLeaving({"1", "txtHandlerProfileExtension", qPrintable(operatorExtension)});
+
+    clickTab(treeOrList(), 1);
+
+    EXPECT_EQ(treeOrList()->currentIndex(), 0);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages()[0].startsWith("That extension is in use by the following objects:")) << messages()[0].toStdString();
+    EXPECT_EQ(shownObject(), salesId);
+    EXPECT_EQ(paneLoads, 0);
+    EXPECT_EQ(box->text(), stored.textOrEmpty());
+    EXPECT_TRUE(box->hasFocus());
+    EXPECT_TRUE(linesSince().isEmpty());
+
+    messages().clear();
+    clickTab(treeOrList(), 1);
+    EXPECT_EQ(treeOrList()->currentIndex(), 1);
+    expectShown(handlerId("operatorch"));
+    EXPECT_EQ(paneLoads, 1);
+    EXPECT_TRUE(linesSince().isEmpty());
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    EXPECT_EQ(f.site.scalar("SELECT DTMFAccessID FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1", {salesId}),
+              stored);
+}
+
+// A menu item takes no focus either: its command checks the edit first. A stored edit lets the
+// command go on; a refused one stops it, the check mark of an option put back.
+TEST_F(PaneEditThenListTest, AMenuCommandChecksAnEditTypedInThePaneFirst)
+{
+    const QString salesId = handlerId("salesch");
+    const QByteArray inUse = f.site
+                                 .scalar("SELECT d.DTMFAccessID FROM CallHandler c JOIN DTMFAccessID d ON d.ParentObjectID = "
+                                         "c.CallHandlerObjectID AND d.IsPrimaryID = 1 WHERE c.Alias = 'operatorch'")
+                                 .toText()
+                                 .toLatin1();
+    QAction* option = f.control<QAction>("ShowAfterGreetingLinks");
+    const auto pressF2 = [&] { QTest::keyClick(box, Qt::Key_F2); };
+    const auto chooseOption = [&] { chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks"); };
+    const struct {
+        const char* what;
+        Edit edit;
+        std::function<void()> command;
+        bool stored;
+    } cases[] = {
+        {"F2", {"1", "txtHandlerProfileDisplayName", "Sales North"}, pressF2, true},
+        {"an option", {"1", "txtHandlerProfileExtension", "7557"}, chooseOption, true},
+        {"F2, the extension in use", {"1", "txtHandlerProfileExtension", inUse.constData()}, pressF2, false},
+        {"an option, the extension in use", {"1", "txtHandlerProfileExtension", inUse.constData()}, chooseOption, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        typeWithoutLeaving(c.edit);
+        treeOrList()->setCurrentIndex(0);
+        const bool checked = option->isChecked();
+
+        c.command();
+
+        EXPECT_EQ(linesSince().size(), c.stored ? 1 : 0) << linesSince().join('|').toStdString();
+        EXPECT_EQ(messages().size(), c.stored ? 0 : 1) << messages().join('|').toStdString();
+        // The command ran: the tree built anew shows its root. Or nothing changed.
+        EXPECT_EQ(paneLoads, c.stored ? 1 : 0);
+        EXPECT_EQ(shownObject(), c.stored ? handlerId("openinggreetingch") : salesId);
+        EXPECT_EQ(box->hasFocus(), !c.stored);
+        if (!c.stored) {
+            EXPECT_EQ(option->isChecked(), checked);
+        }
+    }
+}
+
+// Another program deleted the object of the entry the list marks while the tree was in front.
+// Back to the list, by a press on its tab or by Ctrl+Tab from the tree, whichever way the entry
+// is shown it is read again first: no error, nothing of the deleted object shown, the tree's
+// row shown, the list marking no entry.
+TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheTreesRow)
+{
+    const QString salesId = handlerId("salesch");
+    const QString spare = createCallHandler(state(), salesId, "Spare Desk", QString());
+    const QString spareAlias = f.site.scalar("SELECT Alias FROM CallHandler WHERE CallHandlerObjectID = ?", {spare}).toText();
+    const auto deleteHandler = [&](const char* table, const char* key, const char* alias) {
+        const Variant id = f.site.scalar(QString("SELECT %1 FROM %2 WHERE Alias = ?").arg(key, table), {alias});
+        f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID = ?", {id});
+        f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(table, key), {id});
+    };
+    const struct {
+        int kind;
+        QString alias;
+        std::function<void()> deleteIt;
+        bool byKeyboard;
+    } cases[] = {
+        {Subscribers, "cnovak", [&] { deleteFromTheDatabase(ownHandlerOf("cnovak")); }, false},
+        {Subscribers, "dokafor", [&] { deleteFromTheDatabase(ownHandlerOf("dokafor")); }, true},
+        {CallHandlers, spareAlias, [&] { deleteFromTheDatabase(spare); }, false},
+        {2, "customerfeedback", [&] { deleteHandler("InterviewHandler", "InterviewHandlerObjectID", "customerfeedback"); }, false},
+        {3, "companydirectory", [&] { deleteHandler("NameLookupHandler", "NameLookupHandlerObjectID", "companydirectory"); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias.toStdString() + (c.byKeyboard ? " Ctrl+Tab" : " the tab"));
+        activate();
+        treeOrList()->setCurrentIndex(1);
+        f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(c.kind);
+        settle();
+        clickEntry(listRow(c.alias));
+        clickTreeRow(row({"1"}));
+        c.deleteIt();
+        messages().clear();
+        paneLoads = 0;
+
+        if (c.byKeyboard)
+            QTest::keyClick(f.control<OutlineGridView>("ATTree"), Qt::Key_Tab, Qt::ControlModifier);
+        else
+            clickTab(treeOrList(), 1);
+        settle();
+
+        ASSERT_EQ(treeOrList()->currentIndex(), 1);
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        EXPECT_EQ(list->currentDataRow(), -1);
+        expectShown(salesId);
+        EXPECT_LE(paneLoads, 1);
+        // A click on another entry shows it.
+        const int other = listRow(c.kind == Subscribers ? "bcarter" : c.kind == CallHandlers ? "goodbyech" : "interviewtemplate");
+        if (other >= 0) {
+            clickEntry(other);
+            expectShown(entryId(other));
+        }
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    }
+}

@@ -1,11 +1,9 @@
 #include "actions/ActionsFixture.h"
 #include "dialogs/HandlerCreation.h"
 #include "pane/PropertyPane.h"
-#include "widgets/OutlineGridView.h"
 
 #include <QAbstractButton>
 #include <QMenu>
-#include <QTabBar>
 #include <QTest>
 #include <map>
 
@@ -23,32 +21,6 @@ protected:
         f.window->show();
         f.window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(f.window));
-        view = f.control<OutlineGridView>("ATTree");
-    }
-
-    static void settle()
-    {
-        QApplication::processEvents();
-        QApplication::processEvents();
-    }
-
-    // The tabs that hold the widget brought to the front, each with a click on its tab.
-    static void bringToFront(QWidget* widget)
-    {
-        std::vector<std::pair<QTabWidget*, int>> tabs;
-        for (QWidget* child = widget; child && child->parentWidget(); child = child->parentWidget()) {
-            // A tab widget's page sits in its stacked widget, whose parent is the tab widget.
-            auto* owner = qobject_cast<QTabWidget*>(child->parentWidget()->parentWidget());
-            if (owner && owner->indexOf(child) >= 0)
-                tabs.emplace_back(owner, owner->indexOf(child));
-        }
-        for (auto it = tabs.rbegin(); it != tabs.rend(); ++it) {
-            QTabBar* bar = it->first->tabBar();
-            if (it->first->currentIndex() != it->second)
-                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(it->second).center());
-            settle();
-            ASSERT_EQ(it->first->currentIndex(), it->second) << it->first->objectName().toStdString();
-        }
     }
 
     // A Set button pressed with the mouse, then the popup's item chosen with the mouse.
@@ -62,21 +34,9 @@ protected:
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* action = f.control<QAction>(item);
         ASSERT_TRUE(menu && menu->actions().contains(action)) << button << " " << item;
+        linesBeforeChoice = updateLines().size();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
         settle();
-    }
-
-    void clickTreeRow(int r)
-    {
-        ASSERT_GE(r, 0);
-        f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(0);
-        view->scrollTo(view->model()->index(r, 0));
-        settle();
-        const QRect rect = view->gridRowRect(r);
-        ASSERT_FALSE(rect.isEmpty()) << "row " << r;
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
-        settle();
-        ASSERT_EQ(grid().row(), r);
     }
 
     // Every link-holding row of the site by its key, with the object it belongs to.
@@ -140,7 +100,9 @@ protected:
                                            : object});
     }
 
-    OutlineGridView* view = nullptr;
+    // The change log's length when the last set() chose its popup item: a list of the page that
+    // the mouse took the focus from has written its own line by then.
+    int linesBeforeChoice = 0;
 };
 
 struct Write {
@@ -257,8 +219,9 @@ TEST_F(PaneWritesTest, TheSecondSetWritesTheObjectThePaneShowsAndItsLogLinesName
                 for (const QString& owner : changedOwners)
                     EXPECT_TRUE(expected.contains(owner)) << "wrote " << owner.toStdString();
                 const QStringList lines = updateLines().mid(linesBefore);
-                // Four for the link; a list of the page that the mouse took the focus from may add its own.
-                EXPECT_GE(lines.size(), 4);
+                // The write logs the link's four columns, a line each, once the item is chosen; every
+                // line since the press, a list's own included, names the object.
+                EXPECT_EQ(updateLines().size() - linesBeforeChoice, 4) << lines.join('|').toStdString();
                 for (const QString& line : lines) {
                     const QStringList fields = line.split(", ");
                     EXPECT_TRUE(expected.contains(fields.value(3)) || expected.contains(fields.value(5))) << line.toStdString();

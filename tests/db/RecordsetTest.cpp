@@ -1,6 +1,7 @@
 #include "db/Recordset.h"
 
 #include "db/RecordsetPosition.h"
+#include "db/RecordsetSpot.h"
 #include "db/ScratchDatabase.h"
 #include "fixtures/DatabaseLog.h"
 #include "runtime/RuntimeError.h"
@@ -819,6 +820,48 @@ TEST_F(RecordsetTest, ASavedPositionPutsTheRecordsetBackWhenItsScopeEnds)
         EXPECT_EQ(standsOn(), "openinggreetingch") << "the position handed on puts it back once, at its own end";
     }
     EXPECT_EQ(standsOn(), "Support");
+}
+
+// A spot taken before lookups that filter the recordset elsewhere and another program's change
+// read by a requery: its end puts the filter back and the row by its key, wherever the rows moved,
+// and leaves the recordset past its end when the row is gone.
+TEST_F(RecordsetTest, ASpotPutsBackItsFilterAndItsRowByKeyAfterARequeryReadTheRowsAnew)
+{
+    const struct {
+        const char* what;
+        const char* change;   // by another connection, to the rows as the case before left them
+        const char* standsOn; // after the spot's end; none: past the end
+    } cases[] = {
+        {"rows inserted before it",
+         "INSERT INTO Handler(HandlerObjectID, Alias, Flag) VALUES ('{DDDD-4}', 'agents', 0), "
+         "('{EEEE-5}', 'billing', 0)",
+         "sales"},
+        {"the row deleted", "DELETE FROM Handler WHERE Alias = 'sales'", nullptr},
+    };
+    SqliteDb other(path, SqliteDb::Mode::ReadWrite);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Recordset rs;
+        rs.open("SELECT * FROM Handler ORDER BY Alias", conn, writable("HandlerObjectID"));
+        rs.setFilter("Flag", 0);
+        ASSERT_TRUE(rs.find("Alias", "sales"));
+        {
+            RecordsetSpot spot(rs, "HandlerObjectID");
+            rs.setFilter("Alias", "openinggreetingch");
+            other.exec(c.change);
+            rs.requery();
+            ASSERT_EQ(rs.field("Alias").toText(), "openinggreetingch");
+        }
+        ASSERT_EQ(rs.filter().size(), 1u);
+        EXPECT_EQ(rs.filter().front().column, "Flag");
+        EXPECT_EQ(rs.filter().front().value, Variant(0));
+        if (c.standsOn) {
+            ASSERT_FALSE(rs.isEOF());
+            EXPECT_EQ(rs.field("Alias").toText(), c.standsOn);
+        } else {
+            EXPECT_TRUE(rs.isEOF());
+        }
+    }
 }
 
 TEST_F(RecordsetTest, ReadOnlyRecordsetRefusesWrites)

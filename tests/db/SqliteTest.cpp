@@ -7,7 +7,6 @@
 #include "fixtures/FixtureSite.h"
 #include "runtime/RuntimeError.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <map>
@@ -123,9 +122,21 @@ QString digitsLookUp(int timesNamed)
 // Another program's lock (a backup, a bulk import) is no state of the index: a statement that
 // names one waits it out once, as one that names none does, and fails as that one does, without a
 // word of the index but the lock's; once the lock is gone the statement runs through the index.
-TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyTimeOutAndUsesTheIndexOnceTheLockIsGone)
+// The waits are counted, not timed: SQLite calls the busy handler with 0 at the start of each one.
+TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyWaitAndUsesTheIndexOnceTheLockIsGone)
 {
-    constexpr int kTimeOut = 500; // ms
+    struct Waits {
+        int started = 0;
+    };
+    // A few short retries, then the wait gives up as a time-out would.
+    const auto countWaits = [](void* context, int retries) -> int {
+        if (retries == 0)
+            ++static_cast<Waits*>(context)->started;
+        if (retries >= 3)
+            return 0;
+        sqlite3_sleep(2);
+        return 1;
+    };
     const struct {
         const char* what;
         int timesNamed;
@@ -139,7 +150,8 @@ TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyTimeOutAndUse
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FixtureSite site;
-        const ConnectionFactory factory(site.rootPath(), [](sqlite3* db) { sqlite3_busy_timeout(db, kTimeOut); });
+        Waits waits;
+        const ConnectionFactory factory(site.rootPath(), [&](sqlite3* db) { sqlite3_busy_handler(db, countWaits, &waits); });
         const auto connection = factory.open(ConnectionFactory::connectionStringFor("X"));
         SqliteDb& db = connection->db();
         db.expectIndex(kDigitsIndex);
@@ -152,9 +164,8 @@ TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyTimeOutAndUse
 
         SqliteDb holder(site.databasePath(), SqliteDb::Mode::ReadWrite);
         holder.exec("BEGIN EXCLUSIVE; UPDATE Location SET TextName = TextName || ' (moving)'");
+        waits.started = 0;
         QString lock;
-        QElapsedTimer waited;
-        waited.start();
         try {
             runQuery(db, text, operatorsExtension);
             ADD_FAILURE() << "ran under the lock";
@@ -163,12 +174,9 @@ TEST(IndexLook, UnderAnotherProgramsLockAStatementFailsAfterOneBusyTimeOutAndUse
             EXPECT_EQ(e.sqliteCode(), SQLITE_BUSY);
             lock = e.cause();
         }
-        const qint64 elapsed = waited.elapsed();
-        RecordProperty(std::string("ms until the lock was reported, ") + c.what, int(elapsed));
-        // One time-out, with room for a loaded machine: a wait for each look and another for the
-        // statement take twice as long at the least.
-        EXPECT_GE(elapsed, kTimeOut * 8 / 10);
-        EXPECT_LT(elapsed, kTimeOut * 2);
+        // One wait, whatever the text names: not one for each name, nor one for the look and
+        // another for the statement.
+        EXPECT_EQ(waits.started, 1);
 
         holder.exec("ROLLBACK");
         Statement st(db, text);

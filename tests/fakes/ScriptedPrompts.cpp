@@ -1,6 +1,6 @@
 #include "fakes/ScriptedPrompts.h"
 
-int ScriptedPrompts::msgBox(const QString& text, int buttonsArg, const QString&)
+int ScriptedPrompts::showMessage(const QString& text, int buttonsArg, const QString&)
 {
     messages << text;
     buttons << buttonsArg;
@@ -21,7 +21,7 @@ int ScriptedPrompts::msgBox(const QString& text, int buttonsArg, const QString&)
     }
 }
 
-QString ScriptedPrompts::inputBox(const QString& prompt, const QString&, const QString& defaultText)
+QString ScriptedPrompts::askForText(const QString& prompt, const QString&, const QString& defaultText)
 {
     prompts << prompt;
     if (m_inputs.empty())

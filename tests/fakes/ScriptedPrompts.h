@@ -11,9 +11,6 @@
 // (OK, or the first button of the box, when the script has run out).
 class ScriptedPrompts : public UserPrompts {
 public:
-    int msgBox(const QString& text, int buttons, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
-
     void answerNext(int answer) { m_answers.push_back(answer); }
     void typeNext(const QString& text) { m_inputs.push_back(text); }
 
@@ -22,6 +19,10 @@ public:
     QList<int> buttons;   // the buttons argument of each message box
     // Runs while a message box is up, as the box's own event loop lets other events run.
     std::function<void(const QString& text)> whileShown;
+
+protected:
+    int showMessage(const QString& text, int buttons, const QString& title) override;
+    QString askForText(const QString& prompt, const QString& title, const QString& defaultText) override;
 
 private:
     std::deque<int> m_answers;

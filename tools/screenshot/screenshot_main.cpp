@@ -78,5 +78,5 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("wrote %s (%dx%d)\n", qPrintable(output), window.width(), window.height());
-    return run.boxesShown() == 0 ? 0 : 1;
+    return run.messagesShown() == 0 ? 0 : 1;
 }

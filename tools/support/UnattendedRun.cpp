@@ -24,14 +24,13 @@ UnattendedRun::~UnattendedRun()
     m_state.reset();
 }
 
-int UnattendedRun::msgBox(const QString& text, int buttons, const QString&)
+int UnattendedRun::showMessage(const QString& text, int buttons, const QString&)
 {
     std::fprintf(stderr, "message box: %s\n", qPrintable(text));
-    ++m_boxes;
     return (buttons & 7) == Buttons::YesNo || (buttons & 7) == Buttons::YesNoCancel ? Answer::Yes : Answer::OK;
 }
 
-QString UnattendedRun::inputBox(const QString& prompt, const QString&, const QString&)
+QString UnattendedRun::askForText(const QString& prompt, const QString&, const QString&)
 {
     std::fprintf(stderr, "input box: %s\n", qPrintable(prompt));
     return QString();

@@ -25,13 +25,14 @@ public:
     ~UnattendedRun() override;
 
     SharedState& state() { return *m_state; }
-    int boxesShown() const { return m_boxes; }
 
-    int msgBox(const QString& text, int buttons, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     bool openUrl(const QString&) override { return false; }
     QString saveFileName(const SaveFileRequest&) override { return QString(); }
     QByteArray fetch(const QString&) override { return {}; }
+
+protected:
+    int showMessage(const QString& text, int buttons, const QString& title) override;
+    QString askForText(const QString& prompt, const QString& title, const QString& defaultText) override;
 
 private:
     SystemClock m_clock;
@@ -41,7 +42,6 @@ private:
     SystemProcessLauncher m_launcher;
     std::unique_ptr<RunEnvironment> m_environment;
     std::unique_ptr<SharedState> m_state;
-    int m_boxes = 0;
 };
 
 // The server root a benchmark runs on: the first argument, or a large site written into the
