@@ -21,8 +21,8 @@ public:
     // from the row when that was for another row. None without a current row below the root.
     std::optional<ChosenLink> treeRowLink() const;
     // The link a pane button named, by ids, when it opened the popup for that selector; none
-    // otherwise. It is never taken from where the shared recordsets stand: a redraw of the
-    // tree's rows moves them off the pane's object.
+    // otherwise. It is never taken from where the shared recordsets stand: a lookup, a search or
+    // a dialog may have left them on another object since.
     std::optional<ChosenLink> paneLink(const QString& selector) const;
     void setPaneLink(const ChosenLink& link) { m_paneChosen = link; }
 

@@ -93,7 +93,7 @@ Assembly::Assembly(SharedState& state, DialogOperations* dialogs)
     m_interviewerSection = std::make_unique<InterviewerSection>(state, *m_pane, *m_environment);
     m_directoryHandlerSection = std::make_unique<DirectoryHandlerSection>(state, *m_pane);
     m_profile = std::make_unique<ProfileEditing>(state, *m_pane, dialogs, m_window.get());
-    m_profile->connectTo(m_pane->profileControls(), m_tree.get(), m_objectList);
+    m_profile->connectTo(m_pane->profileControls(), m_tree.get(), m_objectList, m_treeCommands.get());
 
     // The tree's tools on the window's menus.
     m_treeExport = std::make_unique<TreeExport>(state, *m_treeGrid);

@@ -28,6 +28,22 @@ const std::array<LinkKind, 10> kLinkKinds = {{
 
 } // namespace
 
+ObjectTable objectTableOf(qint16 objectType)
+{
+    switch (objectType) {
+    case LinkObjectType::Subscriber:
+        return {"Subscriber", "SubscriberObjectID"};
+    case LinkObjectType::CallHandler:
+        return {"CallHandler", "CallHandlerObjectID"};
+    case LinkObjectType::Interviewer:
+        return {"InterviewHandler", "InterviewHandlerObjectID"};
+    case LinkObjectType::DirectoryHandler:
+        return {"NameLookupHandler", "NameLookupHandlerObjectID"};
+    default:
+        return {nullptr, nullptr};
+    }
+}
+
 const LinkKind* findLinkKind(qint16 action, const QString& conversation)
 {
     for (const LinkKind& kind : kLinkKinds) {

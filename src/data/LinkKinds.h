@@ -24,6 +24,15 @@ constexpr qint16 Interviewer = 5;
 constexpr qint16 DirectoryHandler = 6;
 } // namespace LinkObjectType
 
+// The table that holds the objects of a type and its key column, where rows of other tables (an
+// extension) name them by that type: a subscriber's own row, not its call handler. Null names
+// for any other type.
+struct ObjectTable {
+    const char* table;
+    const char* keyColumn;
+};
+ObjectTable objectTableOf(qint16 objectType);
+
 // Given to the link writer as an action or a destination type: the column keeps what it stores.
 constexpr qint16 kLinkKeepsStored = -1;
 

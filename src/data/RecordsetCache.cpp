@@ -1,8 +1,10 @@
 #include "data/RecordsetCache.h"
 
+#include "data/LinkKinds.h"
 #include "data/StoredValues.h"
 #include "db/ComparisonKey.h"
 #include "db/Connection.h"
+#include "db/RecordsetWriter.h"
 #include "db/Sqlite.h"
 #include "runtime/ErrorHandling.h"
 
@@ -297,6 +299,10 @@ bool writePrimaryExtension(Connection& connection, const QString& parentObjectID
                             {parentObjectID})
                       .isNull();
     }
+    // Inside the update's transaction: no row is written for an owner another program deleted.
+    const ObjectTable owner = objectTableOf(qint16(parentObjectType));
+    if (owner.table)
+        requireObjectExists(db, QString::fromLatin1(owner.table), QString::fromLatin1(owner.keyColumn), parentObjectID);
     const int changed =
         db.execute(QStringLiteral("UPDATE DTMFAccessID SET DTMFAccessID = ? WHERE ParentObjectID = ? AND IsPrimaryID = 1"),
                    {digits.toText(), parentObjectID});

@@ -200,6 +200,12 @@ void Recordset::addNew()
     m_writer.addNew();
 }
 
+void Recordset::requireOwner(const QString& table, const QString& keyColumn, const Variant& key)
+{
+    requireOpen();
+    m_writer.requireOwner({table, keyColumn, key});
+}
+
 void Recordset::update(Unmarked unmarked)
 {
     requireOpen();

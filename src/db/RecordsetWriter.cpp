@@ -50,6 +50,14 @@ void requireRowsChanged(int changed, int meant)
         rowCannotBeLocated();
 }
 
+void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key)
+{
+    if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoteIdentifier(table), quoteIdentifier(keyColumn)), {key})
+            .isNull())
+        throwError(ErrorNumber::RowCannotBeLocated,
+                   QStringLiteral("The object this change belongs to has been deleted by another program. Nothing was written."));
+}
+
 RecordsetWriter::RecordsetWriter(const RecordsetSource& source, RecordsetRows& rows, RecordsetIndexes& indexes, RecordsetView& view,
                                  RecordsetFreshness& freshness, RecordsetShown& shown)
     : m_source(source),
@@ -114,6 +122,19 @@ void RecordsetWriter::addNew()
     if (m_edit)
         update();
     m_edit = newEdit(-1);
+}
+
+void RecordsetWriter::requireOwner(Owner owner)
+{
+    if (!m_edit)
+        m_edit = newEdit(m_view.requireCurrentRow());
+    m_edit->owner = std::move(owner);
+}
+
+void RecordsetWriter::requireOwnerExists(const Edit& edit) const
+{
+    if (edit.owner)
+        requireObjectExists(m_source.db(), edit.owner->table, edit.owner->keyColumn, edit.owner->key);
 }
 
 void RecordsetWriter::update(Unmarked unmarked)
@@ -196,6 +217,7 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
         // the rows were read, the only change after this is our own, and the row read back
         // below shows it, so the next requery need not read everything again.
         const bool nothingElseChanged = !changesRowOrder(edit) && m_freshness.unchangedSinceRead();
+        requireOwnerExists(edit);
         const std::vector<Variant> current = m_source.readRow(key);
         if (current.size() != size_t(m_rows.columnCount()))
             rowCannotBeLocated();
@@ -267,6 +289,7 @@ void RecordsetWriter::insertRow(Edit& edit)
     WritePlan plan = planWrite(edit, target);
 
     Savepoint savepoint(db);
+    requireOwnerExists(edit);
     const int inserted = db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoteIdentifier(target), plan.columns.join(QStringLiteral(", ")),
                                              QStringList(plan.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),

@@ -17,6 +17,7 @@ class RecordsetRows;
 class RecordsetShown;
 class RecordsetSource;
 class RecordsetView;
+class SqliteDb;
 
 // How a write refuses when what it would replace changed since it was read ("Row cannot be
 // located for updating..."): the recordsets' optimistic updates, and writers that check their
@@ -25,6 +26,12 @@ class RecordsetView;
 // The same for a writer's own statement that changed fewer rows than it meant to: a trigger of
 // another program ignored it, and nothing may be reported as stored.
 void requireRowsChanged(int changed, int meant = 1);
+
+// A write whose row names an object (its owner) stores nothing once another program deleted that
+// object: called inside the write's transaction, before it writes, it raises the refusal when the
+// table holds no row with the key. So no row is ever written for an object that is gone, where
+// nothing would find it again (a number handed out twice, say).
+void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key);
 
 // How the database log's debug line begins when an update checks a column against the value read
 // because no window marked what the user was shown of it; the table and column follow.
@@ -59,6 +66,14 @@ public:
     std::optional<Variant> editedValue(int column) const;
     void setField(const QString& column, const Variant& value);
     void addNew();
+    // The object the row being edited names, by its table's key: the update that follows writes
+    // only while that object exists (requireObjectExists).
+    struct Owner {
+        QString table;
+        QString keyColumn;
+        Variant key;
+    };
+    void requireOwner(Owner owner);
     void cancel() { m_edit.reset(); }
     // Whether a written column that no window marked shown is a slip, reported on the database
     // log, or what the writer means: a row whose editor checks it itself. A write whose intent
@@ -74,6 +89,7 @@ private:
     struct Edit {
         int row = -1; // -1: a new row being added
         std::vector<std::optional<Variant>> values;
+        std::optional<Owner> owner;
     };
     // What one update or insert writes: target columns, and joined columns through their writers.
     struct WritePlan {
@@ -83,6 +99,7 @@ private:
     };
 
     void requireWritable() const;
+    void requireOwnerExists(const Edit& edit) const;
     void requireKeyColumn() const;
     Edit newEdit(int row) const;
     WritePlan planWrite(const Edit& edit, const QString& target) const;

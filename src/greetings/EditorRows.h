@@ -6,8 +6,8 @@ class Recordset;
 class RecordsetCache;
 
 // How the greeting and transfer-rule editors reach their rows. The shared recordsets may stand
-// anywhere by the time an editor runs (the tree narrows rsMessagingRule to the handler it opens,
-// lookups move rsCallHandler), so every write first goes back to the handler the page shows.
+// anywhere by the time an editor runs (a lookup, a search or a dialog may leave them on another
+// object), so every write first goes back to the handler the page shows.
 namespace EditorRows {
 
 // rsCallHandler on the handler, rsMessagingRule and rsContactRule narrowed to its greetings and

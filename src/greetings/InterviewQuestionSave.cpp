@@ -96,6 +96,8 @@ bool InterviewQuestionSave::updateInterviewQuestions(const QString& interviewHan
         if (!connection)
             throw RuntimeError(ErrorNumber::NoCurrentRecord, QStringLiteral("The question list is not open."));
         SqliteDb& db = connection->db();
+        ScopedTransaction transaction(*connection);
+        // Inside the transaction: no question is written for a handler another program deleted.
         const Variant alias = db.scalar(QStringLiteral("SELECT Alias FROM InterviewHandler WHERE InterviewHandlerObjectID = ?1"),
                                         {interviewHandlerId});
         if (alias.isNull())
@@ -103,7 +105,6 @@ bool InterviewQuestionSave::updateInterviewQuestions(const QString& interviewHan
                                QStringLiteral("could not find interviewer object id:") + interviewHandlerId);
         handlerAlias = alias.toText();
 
-        ScopedTransaction transaction(*connection);
         // What is replaced must be what the list showed: the same questions, as shown, in order.
         const QueryResult rows = runQuery(db,
                                           QStringLiteral("SELECT InterviewQuestionObjectID, StreamText, MaxMsgLength, StreamPath, "

@@ -1,6 +1,7 @@
 #include "profile/ExtensionEditors.h"
 
 #include "data/ExtensionSearch.h"
+#include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "data/StoredValues.h"
 #include "data/Validators.h"
@@ -18,15 +19,15 @@ using Kind = ProfileObjects::Kind;
 
 const QString kDTMFAccessID = QStringLiteral("DTMFAccessID");
 
-int parentObjectType(Kind kind)
+qint16 parentObjectType(Kind kind)
 {
     switch (kind) {
     case Kind::Interviewer:
-        return 5;
+        return LinkObjectType::Interviewer;
     case Kind::DirectoryHandler:
-        return 6;
+        return LinkObjectType::DirectoryHandler;
     default:
-        return 3;
+        return LinkObjectType::CallHandler;
     }
 }
 
@@ -90,8 +91,10 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
     const QString digits = box->text().trimmed();
     box->setText(digits);
     const std::optional<Variant> read = storedExtension(kind, id, errors);
-    if (!read)
+    if (!read) {
+        m_objects.showWhatExistsIfGone(kind, id);
         return;
+    }
     const Variant& stored = *read;
     if (!stored.isNull() && stored.toText() == digits) {
         markStoredShown(kind, id);
@@ -108,6 +111,8 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
             requireShownExtension(kind, id, stored);
             written = writeExtensionRow(kind, id, digits);
         })) {
+        if (m_objects.showWhatExistsIfGone(kind, id))
+            return;
         showStored(kind, id, box, errors);
         m_objects.redraw(kind, id, listShowsIt);
         return;
@@ -145,10 +150,21 @@ std::optional<Variant> ExtensionEditors::writeExtensionRow(Kind kind, const QStr
         extensions.deleteCurrent();
         return Variant::null();
     }
+    // Written only while the object is there: a row of an object another program deleted would
+    // hide its number from every search, to be handed out again.
+    const ObjectTable owner = objectTableOf(parentObjectType(kind));
+    const auto requireOwner = [&] {
+        extensions.requireOwner(QString::fromLatin1(owner.table), QString::fromLatin1(owner.keyColumn), id);
+    };
     if (found) {
         // The editor has checked the object's shown extension against the database itself.
         updateRow(
-            extensions, [&] { extensions.setField(kDTMFAccessID, digits); }, Recordset::Unmarked::Expected);
+            extensions,
+            [&] {
+                extensions.setField(kDTMFAccessID, digits);
+                requireOwner();
+            },
+            Recordset::Unmarked::Expected);
     } else {
         updateRow(extensions, [&] {
             extensions.addNew();
@@ -156,6 +172,7 @@ std::optional<Variant> ExtensionEditors::writeExtensionRow(Kind kind, const QStr
             extensions.setField(parent, id);
             extensions.setField(primary, 1);
             extensions.setField(QStringLiteral("ParentObjectIDType"), parentObjectType(kind));
+            requireOwner();
         });
     }
     // The row as the update read it back is what is stored; the digits when it could not be read.
@@ -219,8 +236,10 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
 
     const QString digits = box->text().trimmed();
     const std::optional<Variant> read = storedExtension(kind, id, errors);
-    if (!read)
+    if (!read) {
+        m_objects.showWhatExistsIfGone(kind, id);
         return;
+    }
     const Variant& stored = *read;
     // The box shows no extension as the empty text: that is no change.
     if (stored.textOrEmpty() == digits) {
@@ -235,6 +254,8 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
     }
     // Written through to the subscriber's primary row of the extension table.
     if (!m_objects.write(kind, id, errors, [&] { rs.setField(kDTMFAccessID, digits); })) {
+        if (m_objects.showWhatExistsIfGone(kind, id))
+            return;
         showStored(kind, id, box, errors);
         return;
     }

@@ -17,9 +17,10 @@ ProfileEditing::ProfileEditing(SharedState& state, PaneOperations& pane, DialogO
 
 ProfileEditing::~ProfileEditing() = default;
 
-void ProfileEditing::connectTo(const ProfileControls& controls, TreeOperations* tree, ObjectListOperations* objectList)
+void ProfileEditing::connectTo(const ProfileControls& controls, TreeOperations* tree, ObjectListOperations* objectList,
+                               TreeRootCommands* rootCommands)
 {
-    m_objects->connectTo(tree, objectList);
+    m_objects->connectTo(tree, objectList, rootCommands);
     m_displayNames->connectTo(controls);
     m_extensions->connectTo(controls);
     m_messageSettings->connectTo(controls);

@@ -13,6 +13,7 @@ class ProfileObjects;
 class QWidget;
 class SharedState;
 class TreeOperations;
+class TreeRootCommands;
 struct ProfileControls;
 
 // The profile editors of the property pane: display names, extensions, message settings,
@@ -26,9 +27,10 @@ public:
     ProfileEditing(const ProfileEditing&) = delete;
     ProfileEditing& operator=(const ProfileEditing&) = delete;
 
-    // The pane's controls, and the tree and object list that follow a change (either may be
-    // missing).
-    void connectTo(const ProfileControls& controls, TreeOperations* tree, ObjectListOperations* objectList);
+    // The pane's controls, the tree and object list that follow a change, and the tree's
+    // commands that show what exists once an edited object is gone (any may be missing).
+    void connectTo(const ProfileControls& controls, TreeOperations* tree, ObjectListOperations* objectList,
+                   TreeRootCommands* rootCommands);
 
     DisplayNameEditors& displayNames() { return *m_displayNames; }
     ExtensionEditors& extensions() { return *m_extensions; }

@@ -3,7 +3,9 @@
 #include "data/ChangeLog.h"
 #include "data/SharedState.h"
 #include "db/ComparisonKey.h"
+#include "db/Connection.h"
 #include "db/RowUpdate.h"
+#include "db/Sqlite.h"
 #include "pane/PaneOperations.h"
 #include "tree/TreeOperations.h"
 
@@ -29,10 +31,11 @@ ProfileObjects::ProfileObjects(SharedState& state, PaneOperations& pane)
 {
 }
 
-void ProfileObjects::connectTo(TreeOperations* tree, ObjectListOperations* objectList)
+void ProfileObjects::connectTo(TreeOperations* tree, ObjectListOperations* objectList, TreeRootCommands* rootCommands)
 {
     m_tree = tree;
     m_objectList = objectList;
+    m_rootCommands = rootCommands;
 }
 
 QString ProfileObjects::editedId(Kind kind) const
@@ -135,8 +138,9 @@ void ProfileObjects::log(Kind kind, const QString& id, const QString& column, co
 void ProfileObjects::redraw(Kind kind, const QString& id, bool objectList) const
 {
     // The rows are those of the edited object, not of the tree's current row: an object picked
-    // from the object list is not the tree's. Redrawing moves the shared rows, so the edited
-    // object is found again after each step.
+    // from the object list is not the tree's. The redraw puts the shared rows back where it found
+    // them, but the list's reload reads them again, which loses the object's row when another
+    // program changed its order or deleted it: the object is made current again after each step.
     if (m_tree)
         runStepSilently([&] { m_tree->UpdateAllInstancesOfOBjectInTree(id); });
     runStepSilently([&] { positionOn(kind, id); });
@@ -144,4 +148,22 @@ void ProfileObjects::redraw(Kind kind, const QString& id, bool objectList) const
         runStepSilently([&] { m_objectList->LoadGridView(); });
         runStepSilently([&] { positionOn(kind, id); });
     }
+}
+
+bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id) const
+{
+    // The database's own table, not the rows held: a requery that failed keeps the object there.
+    // A subscriber is edited through its own call handler, whose id the editors hold.
+    const std::shared_ptr<Connection> connection = recordset(kind).activeConnection();
+    bool gone = false;
+    if (connection)
+        runStepSilently([&] {
+            gone = connection->db()
+                       .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableName(kind), QLatin1String(keyColumn(kind))),
+                               {id})
+                       .isNull();
+        });
+    if (gone && m_rootCommands)
+        runStepSilently([&] { m_rootCommands->ShowTreeAnew(); });
+    return gone;
 }

@@ -11,6 +11,7 @@ class PaneOperations;
 class Recordset;
 class SharedState;
 class TreeOperations;
+class TreeRootCommands;
 
 // The objects the profile editors change: the one each pane page shows, found by its id in its
 // cached recordset whatever the tree, the lookups or the object list left current there.
@@ -20,8 +21,8 @@ public:
     enum class Kind { CallHandler, Subscriber, Interviewer, DirectoryHandler };
 
     ProfileObjects(SharedState& state, PaneOperations& pane);
-    // Either may be missing; its redraw is then left out.
-    void connectTo(TreeOperations* tree, ObjectListOperations* objectList);
+    // Any may be missing; its redraw is then left out.
+    void connectTo(TreeOperations* tree, ObjectListOperations* objectList, TreeRootCommands* rootCommands);
 
     SharedState& state() { return m_state; }
     PaneOperations& pane() { return m_pane; }
@@ -60,10 +61,15 @@ public:
     // Redraws the tree rows that show the object and, when asked, the object list; the object is
     // the current row of its recordset again afterwards.
     void redraw(Kind kind, const QString& id, bool objectList) const;
+    // After a write was refused: when the database no longer holds the object (another program
+    // deleted it), the tree is built anew and shows an object that exists; true then. False when
+    // the object is there, or the database cannot tell now.
+    bool showWhatExistsIfGone(Kind kind, const QString& id) const;
 
 private:
     SharedState& m_state;
     PaneOperations& m_pane;
     TreeOperations* m_tree = nullptr;
     ObjectListOperations* m_objectList = nullptr;
+    TreeRootCommands* m_rootCommands = nullptr;
 };

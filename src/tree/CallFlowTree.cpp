@@ -49,8 +49,8 @@ bool opens(qint16 nodeType)
 }
 
 // Where the shared recordsets stood, with their filters, put back when the scope ends: building and
-// describing a branch looks up every destination in them, and the pane's editors stand on the
-// rows of the object the pane shows.
+// describing a branch looks up every destination in them, and where the pane's load left them
+// stays as it was.
 struct KeptRows {
     explicit KeptRows(RecordsetCache& cache)
         : callHandler(cache.rsCallHandler, CallHandlerObjectID),

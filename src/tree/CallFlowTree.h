@@ -18,8 +18,9 @@ class UserPrompts;
 
 // The call-flow tree in the main window's outline grid: the root with its first level, the lazy
 // expansion of call handler and subscriber rows, the wording of every row and the redraw of rows
-// after the objects they show have changed. It reads the cached recordsets and moves them the way
-// the editors expect (rsCallHandler is always put back where it stood).
+// after the objects they show have changed. It looks up every destination in the cached
+// recordsets and puts each back where it stood, with its filter, when a row is built or
+// described: the pane's object stays where its load left it.
 //
 // Row numbers are 16-bit, so the tree holds at most 32767 rows: an expansion that would pass that
 // stops adding rows and says so.

@@ -47,7 +47,7 @@ QString CallFlowTree::describeLink(qint16 action, const QString& conversation, c
 
 // A directory or interview handler: its name and extension. A Null name raises invalid use of
 // Null, which the caller passes over, leaving the description empty. The recordset goes back to
-// where it stood: the pane's editors may stand on another row of it.
+// where it stood: the pane's load may have left it on another row.
 QString CallFlowTree::namedObject(Recordset& rs, const QString& keyColumn, const QString& objectId, const QString& missingMessage)
 {
     const RecordsetPosition before(rs, keyColumn);

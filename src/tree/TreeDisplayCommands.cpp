@@ -250,10 +250,21 @@ void TreeDisplayCommands::CollapseNodes_Click()
 void TreeDisplayCommands::RefreshDatabase_Click()
 {
     m_state.cache.RequeryAllRecordsets(Recordset::Reading::Everything);
-    if (m_objectList) {
+    if (m_objectList)
         m_objectList->forgetListReadAhead();
+    rebuildWithList();
+}
+
+void TreeDisplayCommands::ShowTreeAnew()
+{
+    m_state.cache.RequeryAllRecordsets();
+    rebuildWithList();
+}
+
+void TreeDisplayCommands::rebuildWithList()
+{
+    if (m_objectList)
         m_objectList->LoadGridView();
-    }
     rebuild();
 }
 

@@ -52,6 +52,7 @@ public:
     void SearchForSubscriber_Click();
     void CreateNewCallHandler_Click();
     void PopUpSetAsTreeRoot_Click() override;
+    void ShowTreeAnew() override;
 
     // What the user is told when expand all stops at the tree's row limit.
     static QString expandAllLimitMessage();
@@ -65,6 +66,8 @@ private:
     void buildWithoutShowing(const std::function<void()>& build);
     // Empties the tree, builds it again from its root and shows what a tree built anew shows.
     void rebuild();
+    // The same after the object list is read again.
+    void rebuildWithList();
     // With the object list in front, the entry it marks, which the pane goes on showing; else, or
     // when the list marks none, the tree's current row.
     void showBuiltTree();

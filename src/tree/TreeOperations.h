@@ -70,6 +70,10 @@ public:
     virtual ~TreeRootCommands() = default;
     // Makes the call handler or subscriber of the current tree row the root of a new tree.
     virtual void PopUpSetAsTreeRoot_Click() = 0;
+    // After another program deleted the object the pane shows: what changed read again, the list
+    // reloaded and the tree built anew from its root, then shown as a rebuild shows it, so that
+    // the pane, the tree and the list show what exists.
+    virtual void ShowTreeAnew() = 0;
 };
 
 // The tree's row selection: what the editors call to show the current row again, or an object

@@ -411,6 +411,18 @@ TEST_F(RecordsetCacheTest, TheJoinedExtensionOfASubscribersHandlerReachesTheSubs
     EXPECT_EQ(
         site.scalar("SELECT count(*) FROM DTMFAccessID WHERE ParentObjectID = ? AND DTMFAccessID = '2992'", {subscriber}).toInt32(),
         1);
+
+    // A subscriber another program deleted, its handler left, gets none: nothing would find it.
+    site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID = ?", {subscriber});
+    site.execute("DELETE FROM Subscriber WHERE SubscriberObjectID = ?", {subscriber});
+    cache.rsCallHandler.setField("DTMFAccessID", "2993");
+    try {
+        cache.rsCallHandler.update();
+        ADD_FAILURE() << "written for a deleted subscriber";
+    } catch (const RuntimeError& e) {
+        EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
+    }
+    EXPECT_EQ(site.scalar("SELECT count(*) FROM DTMFAccessID WHERE ParentObjectID = ?", {subscriber}).toInt32(), 0);
 }
 
 // A row whose ordering column another program changed moves to its place at the next requery,

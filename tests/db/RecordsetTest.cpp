@@ -864,6 +864,59 @@ TEST_F(RecordsetTest, ASpotPutsBackItsFilterAndItsRowByKeyAfterARequeryReadTheRo
     }
 }
 
+// A row that names an object is written, added or changed, only while the object is there, as
+// the database tells inside the write: once another program deleted it, nothing is written and
+// the edit is gone.
+TEST_F(RecordsetTest, ARowNamingAnObjectIsWrittenOnlyWhileTheObjectExists)
+{
+    const struct {
+        const char* what;
+        bool addsRow;
+        bool ownerGone;
+    } cases[] = {
+        {"added, its object there", true, false},
+        {"changed, its object there", false, false},
+        {"added, its object deleted", true, true},
+        {"changed, its object deleted", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        conn->db().exec("DELETE FROM Ext; INSERT INTO Ext(Digits, ParentObjectID) VALUES ('007', '{CCCC-3}'); "
+                        "INSERT OR IGNORE INTO Handler VALUES ('{CCCC-3}', 'Support', NULL, 0, 0, NULL)");
+        Recordset rs;
+        rs.open("SELECT * FROM Ext", conn, writable("ExtObjectID"));
+        if (c.ownerGone)
+            conn->db().exec("DELETE FROM Handler WHERE HandlerObjectID = '{cccc-3}'");
+        auto write = [&] {
+            if (c.addsRow) {
+                rs.addNew();
+                rs.setField("ParentObjectID", "{CCCC-3}");
+            }
+            rs.setField("Digits", "008");
+            rs.requireOwner("Handler", "HandlerObjectID", "{cccc-3}");
+            rs.update();
+        };
+        if (c.ownerGone) {
+            try {
+                write();
+                ADD_FAILURE() << "written";
+            } catch (const RuntimeError& e) {
+                EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
+                EXPECT_EQ(e.description(),
+                          "The object this change belongs to has been deleted by another program. Nothing was written.");
+            }
+            rs.cancelUpdate();
+        } else {
+            write();
+        }
+        EXPECT_FALSE(rs.editInProgress());
+        EXPECT_EQ(conn->db().scalar("SELECT group_concat(Digits) FROM (SELECT Digits FROM Ext ORDER BY rowid)").toText(),
+                  c.ownerGone ? "007"
+                  : c.addsRow ? "007,008"
+                              : "008");
+    }
+}
+
 TEST_F(RecordsetTest, ReadOnlyRecordsetRefusesWrites)
 {
     Recordset rs;

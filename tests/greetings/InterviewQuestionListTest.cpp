@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <functional>
+#include <sqlite3.h>
 
 namespace {
 
@@ -442,6 +443,35 @@ TEST_F(InterviewQuestionListTest, TheSaveRefusesAListLoadedForAnotherHandler)
     EXPECT_FALSE(save.updateInterviewQuestions(grid()->property(QuestionListOwnerProperty).toString(), *grid(),
                                                InterviewQuestionSave::shown(*grid())));
     EXPECT_EQ(f.prompts.messages.size(), 1);
+    EXPECT_TRUE(updateLines().isEmpty());
+}
+
+// Another program deletes the handler while the save waits for the database, its delete not yet
+// committed when the save begins: the handler is looked for inside the save's own transaction,
+// and no question is written for it.
+TEST_F(InterviewQuestionListTest, NoQuestionIsWrittenForAHandlerDeletedWhileTheSaveWaited)
+{
+    const QString id = interviewId("interviewtemplate");
+    showInterview("interviewtemplate");
+    ASSERT_EQ(grid()->rowCount(), 0);
+    SqliteDb other(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+    other.exec("BEGIN IMMEDIATE");
+    other.execute("DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?", {id});
+    // The save's first wait sees the other program commit.
+    sqlite3* cacheDb = f.state->cache.rsInterviewQuestion.activeConnection()->db().handle();
+    const auto commitThenWait = [](void* holder, int retries) -> int {
+        if (retries == 0)
+            static_cast<SqliteDb*>(holder)->exec("COMMIT");
+        sqlite3_sleep(1);
+        return retries < 100 ? 1 : 0;
+    };
+    sqlite3_busy_handler(cacheDb, commitThenWait, &other);
+    click("cmdInterviewQuestionsAdd");
+    sqlite3_busy_timeout(cacheDb, 5000);
+
+    EXPECT_FALSE(other.inTransaction());
+    EXPECT_EQ(f.site.scalar("SELECT count(*) FROM InterviewQuestion WHERE ParentObjectID = ?", {id}).toInt32(), 0);
+    EXPECT_EQ(f.prompts.messages, QStringList{"Error in UpdateInterviewQuestions:could not find interviewer object id:" + id});
     EXPECT_TRUE(updateLines().isEmpty());
 }
 

@@ -1,8 +1,11 @@
+#include "fixtures/DatabaseLog.h"
 #include "fixtures/TableRebuild.h"
 #include "profile/ProfileFixture.h"
 #include "tree/TreeRowModel.h"
 #include "widgets/BoundGrid.h"
 #include "widgets/OutlineGrid.h"
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -446,9 +449,10 @@ TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainA
         const char* rows;  // the object's extension rows afterwards
         const char* value; // the change line's value
     } cases[] = {
-        {"call handlers renamed away, an extension typed", 0, "salesch", "txtHandlerProfileExtension", "CallHandler",
-         "ALTER TABLE CallHandler RENAME TO CallHandler_X", "ALTER TABLE CallHandler_X RENAME TO CallHandler", "2455", "2455:1:3",
-         "2455"},
+        // The handler's own row stays: the extension is written only while the handler is there.
+        {"a column of the call handlers renamed away, an extension typed", 0, "salesch", "txtHandlerProfileExtension",
+         "CallHandler", "ALTER TABLE CallHandler RENAME COLUMN RecipientObjectID TO RecipientObjectID_X",
+         "ALTER TABLE CallHandler RENAME COLUMN RecipientObjectID_X TO RecipientObjectID", "2455", "2455:1:3", "2455"},
         {"call handlers renamed away, the extension cleared", 0, "operatorch", "txtHandlerProfileExtension", "CallHandler",
          "ALTER TABLE CallHandler RENAME TO CallHandler_X", "ALTER TABLE CallHandler_X RENAME TO CallHandler", "", "", "(NULL)"},
         {"the interview handlers' view dropped", 2, "customerfeedback", "txtInterviewerExtension", "InterviewHandler",
@@ -497,6 +501,128 @@ TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainA
         EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
         EXPECT_EQ(extensionRows(id), next + (c.kind == 0 ? ":1:3" : c.kind == 2 ? ":1:5" : ":1:6"));
         EXPECT_EQ(linesSince(before), QStringList{line(c.table, c.alias, "DTMFAccessID", next)});
+    }
+}
+
+// Another program deletes the object as its new extension is written. It holds its lock while
+// the cache's objects give up waiting, so that they keep the rows read before, the object among
+// them, and commits as the extension rows are read again, which then hold none of the object's.
+// The row is still written only while the object is there: the edit is refused with one message,
+// nothing is logged, no row names the deleted object, and the pane shows an object that exists.
+TEST_F(ExtensionTest, NoExtensionRowIsWrittenForAnObjectAnotherProgramDeletedWhileTheWriteWaited)
+{
+    // The links that lead to the object hang up.
+    const QStringList hangUp = {
+        "UPDATE MenuEntry SET Action = 1, ConversationName = NULL, DestinationObjectID = NULL, DestinationObjectIDType = NULL "
+        "WHERE DestinationObjectID = ?1",
+        "UPDATE MessagingRule SET Action = 1, ConversationName = NULL, DestinationObjectID = NULL, DestinationObjectIDType = "
+        "NULL WHERE DestinationObjectID = ?1",
+        "UPDATE CallHandler SET AfterMessageAction = 1, AfterMessageConversation = NULL, AfterMessageObjectID = NULL, "
+        "AfterMessageObjectIDType = NULL WHERE AfterMessageObjectID = ?1",
+        "UPDATE Subscriber SET ExitAction = 1, ExitConversation = NULL, ExitObjectID = NULL, ExitObjectIDType = NULL "
+        "WHERE ExitObjectID = ?1",
+    };
+    const struct {
+        int kind; // in the object list and the pane: 0 call handler, 2 interview handler, 3 directory handler
+        const char* alias;
+        const char* box;
+        const char* errorPrefix;
+        QStringList deletes; // besides its extensions and the links to it
+    } cases[] = {
+        {0,
+         "salesch",
+         "txtHandlerProfileExtension",
+         "Error in txtHandlerProfileExtension: ",
+         {"DELETE FROM MenuEntry WHERE ParentObjectID = ?1", "DELETE FROM MessagingRule WHERE ParentObjectID = ?1",
+          "DELETE FROM ContactRule WHERE ParentObjectID = ?1", "DELETE FROM CallHandler WHERE CallHandlerObjectID = ?1"}},
+        {2,
+         "customerfeedback",
+         "txtInterviewerExtension",
+         "Error in txtInterviewerExtension_Validate: ",
+         {"DELETE FROM InterviewQuestion WHERE ParentObjectID = ?1",
+          "DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?1"}},
+        {3,
+         "companydirectory",
+         "txtDirectoryHandlerExtension",
+         "Error in txtdirectoryhandlerextension: ",
+         {"DELETE FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?1"}},
+    };
+    // What the other program's lock does to the cache's connection: the first waits give up at
+    // once, one for each object recordset read again before the extension rows; the next wait
+    // sees the other program commit, and waits no longer.
+    struct OtherProgram {
+        SqliteDb* holder = nullptr;
+        int giveUps = 0;
+        int waits = 0;
+        bool committed = false;
+    };
+    const auto waitForOtherProgram = [](void* context, int retries) -> int {
+        auto* other = static_cast<OtherProgram*>(context);
+        if (retries == 0)
+            ++other->waits;
+        if (!other->committed && other->waits <= other->giveUps)
+            return 0;
+        if (!other->committed) {
+            other->holder->exec("COMMIT");
+            other->committed = true;
+        }
+        sqlite3_sleep(1);
+        return retries < 100 ? 1 : 0;
+    };
+    sqlite3* cacheDb = f.state->cache.rsDTMFAccessID.activeConnection()->db().handle();
+    const QString objectsGivingUp[] = {f.state->cache.rsCallHandler.source(), f.state->cache.rsInterviewHandler.source(),
+                                       f.state->cache.rsDistributionList.source(), f.state->cache.rsLocation.source(),
+                                       f.state->cache.rsNameLookupHandler.source()};
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alias);
+        const QString id = showListed(c.kind, c.alias);
+        const QString typed = QString("755%1").arg(round++);
+        auto* box = control<QLineEdit>(c.box);
+        QTest::mouseClick(box, Qt::LeftButton);
+        ASSERT_TRUE(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, typed);
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+
+        SqliteDb holder(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+        holder.exec("BEGIN EXCLUSIVE");
+        for (const QString& statement : QStringList{"DELETE FROM DTMFAccessID WHERE ParentObjectID = ?1"} + hangUp + c.deletes)
+            holder.execute(statement, {id});
+        OtherProgram other{&holder, int(std::size(objectsGivingUp))};
+        sqlite3_busy_handler(cacheDb, waitForOtherProgram, &other);
+        DatabaseLog log;
+        QTest::keyClick(box, Qt::Key_Tab);
+        sqlite3_busy_timeout(cacheDb, 5000);
+        ASSERT_TRUE(other.committed);
+
+        // As the other program's lock had it: the objects kept the rows read before, the
+        // extension rows were read after its commit.
+        const QStringList failed = log.linesWith("A requery failed and kept the rows read before:");
+        for (const QString& source : objectsGivingUp)
+            EXPECT_EQ(failed.filter(source).size(), 1) << source.toStdString();
+        EXPECT_EQ(failed.size(), int(std::size(objectsGivingUp))) << failed.join('\n').toStdString();
+
+        EXPECT_EQ(f.prompts.messages,
+                  QStringList{c.errorPrefix
+                              + QString("The object this change belongs to has been deleted by another program. Nothing was "
+                                        "written.")});
+        EXPECT_EQ(extensionRows(id), "");
+        EXPECT_EQ(f.site.scalar("SELECT count(*) FROM DTMFAccessID WHERE DTMFAccessID = ?", {typed}).toInt32(), 0);
+        EXPECT_TRUE(linesSince(lines).filter(c.alias).isEmpty()) << linesSince(lines).join('|').toStdString();
+        QString shownId;
+        qint16 shownType = -1;
+        ASSERT_TRUE(f.program->pane().ShownObject(shownId, shownType));
+        EXPECT_NE(shownId, id);
+        EXPECT_EQ(f.site.scalar("SELECT count(*) FROM CallHandler WHERE CallHandlerObjectID = ?", {shownId}).toInt32(), 1);
+
+        // The number is free: another object takes it without a word.
+        f.prompts.messages.clear();
+        showHandler("operatorch");
+        edit("txtHandlerProfileExtension", typed, "txtHandlerProfileAlias");
+        EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+        EXPECT_EQ(extensionRows(handlerId("operatorch")), typed + ":1:3");
     }
 }
 
