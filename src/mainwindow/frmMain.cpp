@@ -229,7 +229,7 @@ bool frmMain::LeaveEditedField()
 
 bool frmMain::leaveEditedFieldFor(QWidget* next)
 {
-    return !m_parts.pane || m_parts.pane->fieldValidation().leaveFocusedControl(next);
+    return !m_parts.pane || m_parts.pane->fieldValidation().leaveFocusedControl(this, next);
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)

@@ -59,12 +59,13 @@ bool FieldValidation::refuses(const Watch& watch, bool& cancel)
     return cancel || m_prompts.messagesShown() != told;
 }
 
-bool FieldValidation::leaveFocusedControl(QWidget* next)
+bool FieldValidation::leaveFocusedControl(QWidget* window, QWidget* next)
 {
     if (m_busy)
         return true;
-    // The focus may sit in a part of the control (the line of an editable list).
-    QWidget* control = QApplication::focusWidget();
+    // The window's own focus, which stays while another window (a message box just closed) is
+    // the active one. It may sit in a part of the control (the line of an editable list).
+    QWidget* control = window->focusWidget();
     while (control && !m_handlers.contains(control))
         control = control->parentWidget();
     if (!control)
@@ -78,7 +79,7 @@ bool FieldValidation::leaveFocusedControl(QWidget* next)
     bool cancel = false;
     if (refuses(watch, cancel)) {
         // A message box took the focus while it was up: it comes back to the control.
-        if (checked && !checked->hasFocus())
+        if (checked)
             checked->setFocus(Qt::OtherFocusReason);
         return false;
     }

@@ -24,13 +24,13 @@ public:
     void watch(QWidget* control, QObject* context, Handler handler);
 
     // For a command that takes no focus itself (a tab of another control, a menu item) but
-    // changes what the window shows: the watched control that has the focus is checked as if the
-    // focus moved on, then the focus goes to `next` (to no control when null) without a second
-    // check, so what the command shows there is not taken for an edit. False when the check
-    // refused what the control holds (it set Cancel or showed a message): the focus stays in the
-    // control and the command should not go on. True, the focus left alone, when no watched
-    // control has it.
-    bool leaveFocusedControl(QWidget* next);
+    // changes what the window shows: the watched control that has the window's focus is checked
+    // as if the focus moved on, then the focus goes to `next` (to no control when null) without
+    // a second check, so what the command shows there is not taken for an edit. False when the
+    // check refused what the control holds (it set Cancel or showed a message): the focus stays
+    // in the control and the command should not go on. True, the focus left alone, when no
+    // watched control has it.
+    bool leaveFocusedControl(QWidget* window, QWidget* next);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -655,6 +655,16 @@ TEST_F(PaneEditThenListTest, AMenuCommandChecksAnEditTypedInThePaneFirst)
     QAction* option = f.control<QAction>("ShowAfterGreetingLinks");
     const auto pressF2 = [&] { QTest::keyClick(box, Qt::Key_F2); };
     const auto chooseOption = [&] { chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks"); };
+    // A message box closed, or another window in front: the main window is not the active one
+    // when its menu is clicked, and the box still holds its focus.
+    const auto refreshFromAnInactiveWindow = [&] {
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        ASSERT_FALSE(f.window->isActiveWindow());
+        chooseFromMenuBar({"file"}, "RefreshDatabase");
+    };
     const struct {
         const char* what;
         Edit edit;
@@ -663,6 +673,10 @@ TEST_F(PaneEditThenListTest, AMenuCommandChecksAnEditTypedInThePaneFirst)
     } cases[] = {
         {"F2", {"1", "txtHandlerProfileDisplayName", "Sales North"}, pressF2, true},
         {"an option", {"1", "txtHandlerProfileExtension", "7557"}, chooseOption, true},
+        {"Refresh from the menu of a window that is not the active one",
+         {"1", "txtHandlerProfileDisplayName", "Sales South"},
+         refreshFromAnInactiveWindow,
+         true},
         {"F2, the extension in use", {"1", "txtHandlerProfileExtension", inUse.constData()}, pressF2, false},
         {"an option, the extension in use", {"1", "txtHandlerProfileExtension", inUse.constData()}, chooseOption, false},
     };
