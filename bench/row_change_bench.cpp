@@ -10,7 +10,9 @@
 //       every handler refers to, each with the longest time the window went without its event
 //       loop running (it repaints only when that runs);
 //   (f) call handler and interview handler rows right after another connection renamed a call
-//       handler: the handlers' recordset reads its two tables again whole.
+//       handler: the handlers' recordset reads its two tables again whole;
+//   (g) entries of the object list made current one after another, as clicks make them, for each
+//       kind of list: each is read again before the pane and the references show it.
 // Then the same site as another program may leave it (SiteVariants.h): (a) to (d) and (f) for
 // handler rows, also against the site as written.
 //   row_change_bench [SERVER_ROOT] [ROWS] [VARIANT_ROWS]
@@ -25,13 +27,16 @@
 #include "mainwindow/frmMain.h"
 #include "server/ServerFunctions.h"
 #include "support/UnattendedRun.h"
+#include "tree/ObjectListPage.h"
 #include "tree/TreeDisplayCommands.h"
 #include "tree/TreeRowModel.h"
+#include "widgets/BoundGrid.h"
 #include "widgets/OutlineGrid.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -246,6 +251,32 @@ bool measureSite(const QString& root, const QString& programFolder, int wanted, 
         }
     }
 
+    // (g) the object list's entries, each kind, spread over the list
+    window.findChild<QTabWidget*>(QStringLiteral("TabTreeGrid"))->setCurrentIndex(1);
+    auto* entries = window.findChild<BoundGrid*>(QStringLiteral("gridObjects"));
+    const char* const listKinds[] = {"call handler entries", "subscriber entries", "interview handler entries",
+                                     "directory handler entries"};
+    std::vector<std::pair<const char*, RowChanges>> byListKind;
+    for (int k = 0; k < int(std::size(listKinds)); ++k) {
+        program.objectList().ChooseObjectType(k);
+        QApplication::processEvents();
+        const int count = entries->rows().rowCount();
+        const int picks = std::max(1, wanted / 5);
+        RowChanges r;
+        for (int e = 0; e < count && int(r.ms.size()) < picks; e += std::max(1, count / picks)) {
+            QElapsedTimer t;
+            t.start();
+            entries->setCurrentDataRow(e);
+            QApplication::processEvents();
+            r.ms.push_back(msSince(t));
+            if (r.ms.back() > r.slowestMs) {
+                r.slowestMs = r.ms.back();
+                r.slowestRow = entries->rows().cell(e, 1).textOrEmpty();
+            }
+        }
+        byListKind.emplace_back(listKinds[k], r);
+    }
+
     std::printf("(a) OpenDatabaseRecordsets (median of 3)           %9.1f ms\n", a);
     std::printf("    tree rows to walk                                 %9d\n", grid.rowCount());
     const struct {
@@ -262,6 +293,10 @@ bool measureSite(const QString& root, const QString& programFolder, int wanted, 
     for (const auto& [name, r] : byKind)
         if (!r.ms.empty())
             std::printf("    %-27s median %7.2f ms = %.3f cache opens, slowest %.1f ms (%s), %zu rows\n", name, r.medianMs(),
+                        r.medianMs() / a, r.slowestMs, qPrintable(r.slowestRow), r.ms.size());
+    for (const auto& [name, r] : byListKind)
+        if (!r.ms.empty())
+            std::printf("(g) %-27s median %7.2f ms = %.3f cache opens, slowest %.1f ms (%s), %zu entries\n", name, r.medianMs(),
                         r.medianMs() / a, r.slowestMs, qPrintable(r.slowestRow), r.ms.size());
     for (const Slow& s : slow) {
         if (s.ms.empty()) {
