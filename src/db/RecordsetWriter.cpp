@@ -50,10 +50,16 @@ void requireRowsChanged(int changed, int meant)
         rowCannotBeLocated();
 }
 
+bool rowExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key)
+{
+    return !db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoteIdentifier(table), quoteIdentifier(keyColumn)),
+                      {key})
+                .isNull();
+}
+
 void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key)
 {
-    if (db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(quoteIdentifier(table), quoteIdentifier(keyColumn)), {key})
-            .isNull())
+    if (!rowExists(db, table, keyColumn, key))
         throwError(ErrorNumber::RowCannotBeLocated,
                    QStringLiteral("The object this change belongs to has been deleted by another program. Nothing was written."));
 }

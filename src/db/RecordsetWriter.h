@@ -27,6 +27,8 @@ class SqliteDb;
 // another program ignored it, and nothing may be reported as stored.
 void requireRowsChanged(int changed, int meant = 1);
 
+// Whether the table holds a row with the key.
+bool rowExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key);
 // A write whose row names an object (its owner) stores nothing once another program deleted that
 // object: called inside the write's transaction, before it writes, it raises the refusal when the
 // table holds no row with the key. So no row is ever written for an object that is gone, where

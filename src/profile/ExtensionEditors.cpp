@@ -19,18 +19,6 @@ using Kind = ProfileObjects::Kind;
 
 const QString kDTMFAccessID = QStringLiteral("DTMFAccessID");
 
-qint16 parentObjectType(Kind kind)
-{
-    switch (kind) {
-    case Kind::Interviewer:
-        return LinkObjectType::Interviewer;
-    case Kind::DirectoryHandler:
-        return LinkObjectType::DirectoryHandler;
-    default:
-        return LinkObjectType::CallHandler;
-    }
-}
-
 // Digits read as a number: no leading zeros, one blank for the sign. Written from the text, so
 // that no digit of a long extension is lost.
 QString numberFromDigits(const QString& digits)
@@ -152,7 +140,7 @@ std::optional<Variant> ExtensionEditors::writeExtensionRow(Kind kind, const QStr
     }
     // Written only while the object is there: a row of an object another program deleted would
     // hide its number from every search, to be handed out again.
-    const ObjectTable owner = objectTableOf(parentObjectType(kind));
+    const ObjectTable owner = objectTableOf(ProfileObjects::objectType(kind));
     const auto requireOwner = [&] {
         extensions.requireOwner(QString::fromLatin1(owner.table), QString::fromLatin1(owner.keyColumn), id);
     };
@@ -171,7 +159,7 @@ std::optional<Variant> ExtensionEditors::writeExtensionRow(Kind kind, const QStr
             extensions.setField(kDTMFAccessID, digits);
             extensions.setField(parent, id);
             extensions.setField(primary, 1);
-            extensions.setField(QStringLiteral("ParentObjectIDType"), parentObjectType(kind));
+            extensions.setField(QStringLiteral("ParentObjectIDType"), ProfileObjects::objectType(kind));
             requireOwner();
         });
     }

@@ -1,26 +1,20 @@
 #include "profile/ProfileObjects.h"
 
 #include "data/ChangeLog.h"
+#include "data/LinkKinds.h"
 #include "data/SharedState.h"
 #include "db/ComparisonKey.h"
 #include "db/Connection.h"
+#include "db/RecordsetWriter.h"
 #include "db/RowUpdate.h"
-#include "db/Sqlite.h"
 #include "pane/PaneOperations.h"
 #include "tree/TreeOperations.h"
 
 namespace {
 
-const char* keyColumn(ProfileObjects::Kind kind)
+QString keyColumn(ProfileObjects::Kind kind)
 {
-    switch (kind) {
-    case ProfileObjects::Kind::Interviewer:
-        return "InterviewHandlerObjectID";
-    case ProfileObjects::Kind::DirectoryHandler:
-        return "NameLookupHandlerObjectID";
-    default:
-        return "CallHandlerObjectID";
-    }
+    return QString::fromLatin1(objectTableOf(ProfileObjects::objectType(kind)).keyColumn);
 }
 
 } // namespace
@@ -67,21 +61,26 @@ Recordset& ProfileObjects::recordset(Kind kind) const
     }
 }
 
-QString ProfileObjects::tableName(Kind kind)
+qint16 ProfileObjects::objectType(Kind kind)
 {
     switch (kind) {
     case Kind::Interviewer:
-        return QStringLiteral("InterviewHandler");
+        return LinkObjectType::Interviewer;
     case Kind::DirectoryHandler:
-        return QStringLiteral("NameLookupHandler");
+        return LinkObjectType::DirectoryHandler;
     default:
-        return QStringLiteral("CallHandler");
+        return LinkObjectType::CallHandler;
     }
+}
+
+QString ProfileObjects::tableName(Kind kind)
+{
+    return QString::fromLatin1(objectTableOf(objectType(kind)).table);
 }
 
 void ProfileObjects::positionOn(Kind kind, const QString& id) const
 {
-    recordset(kind).moveToKey(QString::fromLatin1(keyColumn(kind)), id);
+    recordset(kind).moveToKey(keyColumn(kind), id);
 }
 
 bool ProfileObjects::write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const
@@ -122,7 +121,7 @@ void ProfileObjects::log(Kind kind, const QString& id, const QString& column, co
     runStepSilently([&] {
         // The change happened: it is written even when the rows no longer hold the object.
         Recordset& rs = recordset(kind);
-        const int key = rs.columnNumber(QString::fromLatin1(keyColumn(kind)));
+        const int key = rs.columnNumber(keyColumn(kind));
         const int aliasColumn = rs.columnNumber(QStringLiteral("Alias"));
         const std::optional<QByteArray> wanted = Recordset::keyOf(Variant(id));
         Variant alias;
@@ -157,12 +156,7 @@ bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id) const
     const std::shared_ptr<Connection> connection = recordset(kind).activeConnection();
     bool gone = false;
     if (connection)
-        runStepSilently([&] {
-            gone = connection->db()
-                       .scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(tableName(kind), QLatin1String(keyColumn(kind))),
-                               {id})
-                       .isNull();
-        });
+        runStepSilently([&] { gone = !rowExists(connection->db(), tableName(kind), keyColumn(kind), id); });
     if (gone && m_rootCommands)
         runStepSilently([&] { m_rootCommands->ShowTreeAnew(); });
     return gone;

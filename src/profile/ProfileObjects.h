@@ -31,7 +31,9 @@ public:
     // nothing may be written.
     QString editedId(Kind kind) const;
     Recordset& recordset(Kind kind) const;
-    // The change log's table name of the kind.
+    // The object type the kind's rows are, and name them by (a subscriber: its own call handler).
+    static qint16 objectType(Kind kind);
+    // The change log's table name of the kind, its base table.
     static QString tableName(Kind kind);
     // Makes the object the current row of its recordset; raises "no current record" when it is
     // gone.
