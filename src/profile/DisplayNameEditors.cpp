@@ -81,6 +81,8 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
                                 [&](const Variant& stored) { return !write || (!stored.isNull() && stored.toText() == name); });
     if (write) {
         if (!m_objects.write(kind, id, errors, [&] { rs.setField(kTextName, name); })) {
+            if (m_objects.showWhatExistsIfGone(kind, id))
+                return;
             // The refusal has read the row again: the name another program stored shows wherever
             // the object does.
             showStored();

@@ -162,6 +162,8 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
     if (!m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
+        if (m_objects.showWhatExistsIfGone(page.kind, id))
+            return;
         runStepSilently([&] { m_objects.showStored(page.kind, id, column, showStored); });
         return;
     }

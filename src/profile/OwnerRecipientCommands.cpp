@@ -222,7 +222,8 @@ void OwnerRecipientCommands::assign(PopupIndex index, bool subscriber, const QSt
             rs.setField(idColumn(p.owner), newId);
             rs.setField(typeColumn(p.owner), newType);
         })) {
-        showStored(p, handler);
+        if (!m_objects.showWhatExistsIfGone(p.kind, handler))
+            showStored(p, handler);
         return;
     }
     Variant storedType;

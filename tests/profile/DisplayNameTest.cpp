@@ -212,6 +212,52 @@ TEST_F(DisplayNameTest, ANameChangedElsewhereSinceTheLoadIsReportedOnceShownAsSt
     EXPECT_EQ(linesSince(lines), QStringList());
 }
 
+// Another program deleted the object since the page showed it: the write is refused with one
+// message, nothing is logged, and the tree built anew shows an object that exists. The same for
+// the profile's other editors that write the object's own row.
+TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndShowsAnObjectThatExists)
+{
+    const struct {
+        Editor editor;
+        int listedKind;
+        const char* procedure;
+        const char* tab; // of tabHandlerInfo; none: the profile
+        const char* typed;
+    } cases[] = {
+        {kListedEditors[0].editor, 0, "txtHandlerProfileDisplayName_Validate", nullptr, "Front Desk"},
+        {kListedEditors[1].editor, 3, "txtDirectoryHandlerDisplayName_Validate", nullptr, "Front Desk"},
+        {kListedEditors[2].editor, 2, "txtInterviewerDisplayName_Validate", nullptr, "Front Desk"},
+        {{"CallHandler", "supportch", "txtHandlerMessagesMaxMessageLength", "txtHandlerMessagesAfterMessageAction"},
+         0,
+         "txtHandlerMessagesMaxMessageLength_Validate",
+         "Messages",
+         "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.editor.box);
+        const QString id = showListed(c.listedKind, c.editor.alias);
+        if (c.tab)
+            showTab("tabHandlerInfo", c.tab);
+        const QString key = QString(c.editor.table == QString("NameLookupHandler")  ? "NameLookupHandlerObjectID"
+                                    : c.editor.table == QString("InterviewHandler") ? "InterviewHandlerObjectID"
+                                                                                    : "CallHandlerObjectID");
+        f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID = ?", {id});
+        f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.editor.table, key), {id});
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+
+        edit(c.editor.box, c.typed, c.editor.elsewhere);
+
+        EXPECT_EQ(f.prompts.messages, QStringList{QString("Error in ") + c.procedure + ": " + kRowChanged});
+        EXPECT_EQ(linesSince(lines).filter(c.editor.alias), QStringList());
+        QString shownId;
+        qint16 shownType = -1;
+        ASSERT_TRUE(f.program->pane().ShownObject(shownId, shownType));
+        EXPECT_NE(shownId, id);
+        EXPECT_EQ(column("CallHandler", "CallHandlerObjectID", shownId, "CallHandlerObjectID").toText(), shownId);
+    }
+}
+
 TEST_F(DisplayNameTest, ANameChangedElsewhereThatASearchReadIsRefusedAndShownAsStoredWhereverItShows)
 {
     for (const auto& [e, listedKind] : kListedEditors) {
