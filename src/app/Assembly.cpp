@@ -48,8 +48,8 @@ Assembly::Assembly(SharedState& state, DialogOperations* dialogs)
     m_actions = std::make_unique<ActionEditing>(state, *m_treeGrid, m_window.get());
     m_treeEvents->connectTo(m_pane, m_references, m_actions.get(), m_window.get());
     m_references->connectTo(m_window->showReferencesOption(), m_tree.get(), m_window.get(), m_pane);
-    m_objectList->connectTo(m_tree.get(), m_treeEvents.get(), m_window.get(), dialogs, m_pane);
     m_treeCommands = std::make_unique<TreeDisplayCommands>(state, *m_treeGrid, *m_tree);
+    m_objectList->connectTo(m_tree.get(), m_treeEvents.get(), m_window.get(), dialogs, m_pane, m_treeCommands.get());
     m_treeCommands->connectTo(m_window->treeCommandItems(), m_treeEvents.get(), m_objectList, m_window.get(), dialogs,
                               m_window.get());
     LinkRefresh::Parts linkParts;

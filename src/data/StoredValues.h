@@ -3,6 +3,10 @@
 #include "runtime/Variant.h"
 
 #include <QDateTime>
+#include <QString>
+
+// The alias of the call handler that answers calls first: the tree starts from it.
+inline const QString kOpeningGreetingAlias = QStringLiteral("openinggreetingch");
 
 // How the editors, the pane and the tree read codes, flags and switch-off dates stored in a row.
 // Null holds no code and sets no flag.

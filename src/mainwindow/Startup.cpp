@@ -2,6 +2,7 @@
 #include "data/ProcessLifetime.h"
 #include "data/RegistryAPI.h"
 #include "data/SharedState.h"
+#include "data/StoredValues.h"
 #include "environment/EnvironmentOperations.h"
 #include "mainwindow/frmMain.h"
 #include "pane/PaneOperations.h"
@@ -68,7 +69,7 @@ void frmMain::Form_Load(const QStringList& commandLine)
 
     Recordset& ch = s.cache.rsCallHandler;
     step([&] { ch.moveFirst(); });
-    step([&] { ch.find(QStringLiteral("Alias"), QStringLiteral("openinggreetingch")); });
+    step([&] { ch.find(QStringLiteral("Alias"), kOpeningGreetingAlias); });
     bool missing = true;
     step([&] { missing = ch.isEOF(); });
     if (missing) {

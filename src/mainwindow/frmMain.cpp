@@ -15,8 +15,8 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -56,13 +56,8 @@ frmMain::frmMain(SharedState& state, QWidget* parent)
     TabTreeGrid->addTab(m_treeTab, QStringLiteral("Tree View"));
     TabTreeGrid->addTab(m_gridTab, QStringLiteral("Grid View"));
     Twips::place(TabTreeGrid, 0, 120, 5235, 8055);
-    // The list come to the front gets the focus only where the window has it: its entry is shown
-    // when the pane shows another object (a tree built anew meanwhile showed its root).
-    connectGuarded(m_state.prompts, TabTreeGrid, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1 && m_parts.objectList)
-            m_parts.objectList->showMarkedEntryUnlessShown();
-    });
-    TabTreeGrid->tabBar()->installEventFilter(this);
+    connectGuarded(m_state.prompts, TabTreeGrid, &QTabWidget::currentChanged, this,
+                   [this](int index) { TabTreeGrid_Click(index); });
 
     Picture1 = named(new QWidget(centralWidget()), "Picture1");
     Twips::place(Picture1, 7650, 240, 4125, 195);
@@ -232,22 +227,30 @@ bool frmMain::leaveEditedFieldFor(QWidget* next)
     return !m_parts.pane || m_parts.pane->fieldValidation().leaveFocusedControl(this, next);
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
+void frmMain::TabTreeGrid_Click(int index)
 {
-    if (watched != TabTreeGrid->tabBar() || event->type() != QEvent::MouseButtonPress)
-        return QMainWindow::eventFilter(watched, event);
-    bool eaten = false;
-    guarded(m_state.prompts, [&] { eaten = !TabTreeGrid_MouseDown(static_cast<QMouseEvent*>(event)); });
-    return eaten;
+    if (m_puttingTabBack)
+        return;
+    // However the tab changed (a click, the wheel, a key, a screen reader, code), an edit typed
+    // into the pane is checked before the other page shows anything there. The page the user saw
+    // stays in front while it is checked, and stays there when the check refuses it.
+    if (m_parts.pane && m_parts.pane->fieldValidation().editPending(this)) {
+        showTab(m_shownTab);
+        if (!leaveEditedFieldFor(TabTreeGrid->tabBar()))
+            return;
+        showTab(index);
+    }
+    m_shownTab = index;
+    // The list come to the front gets the focus only where the window has it: its entry is shown
+    // when the pane shows another object (a tree built anew meanwhile showed its root).
+    if (index == 1 && m_parts.objectList)
+        m_parts.objectList->showMarkedEntryUnlessShown();
 }
 
-bool frmMain::TabTreeGrid_MouseDown(QMouseEvent* press)
+void frmMain::showTab(int index)
 {
-    QTabBar* tabs = TabTreeGrid->tabBar();
-    const int tab = tabs->tabAt(press->position().toPoint());
-    if (press->button() != Qt::LeftButton || tab < 0 || tab == tabs->currentIndex())
-        return true;
-    return leaveEditedFieldFor(tabs);
+    const QScopedValueRollback puttingBack(m_puttingTabBack, true);
+    TabTreeGrid->setCurrentIndex(index);
 }
 
 void frmMain::setBusy(bool busy)
@@ -344,6 +347,14 @@ void frmMain::closeEvent(QCloseEvent* event)
 
 void frmMain::Form_Unload()
 {
+    shutDownWithEditChecked();
+}
+
+void frmMain::shutDownWithEditChecked()
+{
+    // Closing asks nothing because every change is written already: an edit still in a box is
+    // written (and logged before the trailer) or refused with its message, and the run ends.
+    guarded(m_state.prompts, [this] { leaveEditedFieldFor(nullptr); });
     ShutDownApplication(m_state);
 }
 
@@ -374,5 +385,5 @@ void frmMain::mnuTransferString_Click()
 
 void frmMain::Exit_Click()
 {
-    ShutDownApplication(m_state);
+    shutDownWithEditChecked();
 }

@@ -11,7 +11,6 @@ class PaneOperations;
 class QAction;
 class QLabel;
 class QMenu;
-class QMouseEvent;
 class QTabWidget;
 class SharedState;
 
@@ -76,7 +75,6 @@ public:
     double outerHeightTwips() const;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -87,14 +85,19 @@ private:
     // The pane's edited box checked and left for `next` (no control when null); false when the
     // check refused it.
     bool leaveEditedFieldFor(QWidget* next);
-    // A click on the other tab of TabTreeGrid takes the focus, as a click on any control does:
-    // an edit in the pane is checked before the tab's page comes to the front. False when the
-    // check refused it, and the tab stays.
-    bool TabTreeGrid_MouseDown(QMouseEvent* press);
+    // The other page of TabTreeGrid came to the front, by whatever route: an edit typed into the
+    // pane is checked first, and a refused one puts the tab back.
+    void TabTreeGrid_Click(int index);
+    // The tab shown without the check: the check's own moves.
+    void showTab(int index);
+    // The shutdown, after the edit in the pane's box is stored or refused.
+    [[noreturn]] void shutDownWithEditChecked();
 
     SharedState& m_state;
     MainWindowParts m_parts;
     bool m_applyingLayout = false;
+    int m_shownTab = 0;
+    bool m_puttingTabBack = false;
 
     QTabWidget* TabTreeGrid;
     QWidget* m_treeTab;

@@ -159,6 +159,7 @@ bool PropertyPane::ShowNodeTypeTab(qint16 nodeType)
     const int tab = tabOf(nodeType);
     if (tab < 0)
         return false;
+    leaveEditedField();
     // The page comes to the front emptied and is drawn so at once: until its object is loaded,
     // the screen shows neither the object shown before nor what this page showed last time.
     clearPage(Tab(tab));
@@ -186,6 +187,16 @@ void PropertyPane::clearPage(Tab tab)
         runStepSilently([&] { section->clear(); });
     else if (tab == LeafTab)
         runStepSilently([&] { m_leaf->txtLeafAction->clear(); });
+    m_fieldValidation->shownAnew(window());
+}
+
+void PropertyPane::leaveEditedField()
+{
+    // Whatever asked for the load (a row or an entry chosen by a screen reader, say) took no
+    // focus from the box: what the user typed there is checked before it is replaced. A refusal
+    // has shown its message; the load goes on, as the row it shows is chosen already.
+    if (m_loading == 0)
+        m_fieldValidation->leaveFocusedControl(window(), nullptr);
 }
 
 PropertyPane::SectionAttachment::SectionAttachment(PropertyPane& pane, Tab tab, PaneSection& section)
@@ -280,6 +291,7 @@ void PropertyPane::LoadTabInfo(const QString& strObjectID, qint16 iObjectType)
         m_pendingLoad = PendingLoad{strObjectID, iObjectType};
         return;
     }
+    leaveEditedField();
     loadObject(strObjectID, iObjectType);
     runPendingLoad();
 }
@@ -337,6 +349,7 @@ void PropertyPane::loadObject(const QString& strObjectID, qint16 iObjectType)
         m_state.prompts.msgBox(QStringLiteral("Error: Illegal node type in LoadTabInfo function"));
         break;
     }
+    m_fieldValidation->shownAnew(window());
     emit objectLoaded(strObjectID, iObjectType);
 }
 

@@ -112,6 +112,8 @@ public:
 
 private:
     void clearPage(Tab tab);
+    // The box the user typed into, checked before a load replaces what it shows.
+    void leaveEditedField();
     void loadSection(Tab tab, const QString& strObjectID, bool stopFirst);
     void loadLeaf(const QString& action);
     void loadObject(const QString& strObjectID, qint16 iObjectType);

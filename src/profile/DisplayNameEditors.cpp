@@ -80,13 +80,16 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
     m_objects.markStoredAsShown(kind, id, kTextName,
                                 [&](const Variant& stored) { return !write || (!stored.isNull() && stored.toText() == name); });
     if (write) {
-        if (!m_objects.write(kind, id, errors, [&] { rs.setField(kTextName, name); })) {
-            if (m_objects.showWhatExistsIfGone(kind, id))
-                return;
+        switch (m_objects.write(kind, id, errors, [&] { rs.setField(kTextName, name); })) {
+        case ProfileObjects::Outcome::Done:
+            break;
+        case ProfileObjects::Outcome::Refused:
             // The refusal has read the row again: the name another program stored shows wherever
             // the object does.
             showStored();
             m_objects.redraw(kind, id, kind != ProfileObjects::Kind::Interviewer);
+            return;
+        case ProfileObjects::Outcome::Gone:
             return;
         }
         m_objects.log(kind, id, kTextName, rs.field(kTextName));

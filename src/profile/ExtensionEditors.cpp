@@ -79,10 +79,8 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
     const QString digits = box->text().trimmed();
     box->setText(digits);
     const std::optional<Variant> read = storedExtension(kind, id, errors);
-    if (!read) {
-        m_objects.showWhatExistsIfGone(kind, id);
+    if (!read)
         return;
-    }
     const Variant& stored = *read;
     if (!stored.isNull() && stored.toText() == digits) {
         markStoredShown(kind, id);
@@ -95,14 +93,17 @@ void ExtensionEditors::validate(Kind kind, QLineEdit* box, const QString& errorP
         return;
     }
     std::optional<Variant> written;
-    if (!runStep(state.prompts, errors, [&] {
-            requireShownExtension(kind, id, stored);
-            written = writeExtensionRow(kind, id, digits);
-        })) {
-        if (m_objects.showWhatExistsIfGone(kind, id))
-            return;
+    switch (m_objects.attempt(kind, id, errors, [&] {
+        requireShownExtension(kind, id, stored);
+        written = writeExtensionRow(kind, id, digits);
+    })) {
+    case ProfileObjects::Outcome::Done:
+        break;
+    case ProfileObjects::Outcome::Refused:
         showStored(kind, id, box, errors);
         m_objects.redraw(kind, id, listShowsIt);
+        return;
+    case ProfileObjects::Outcome::Gone:
         return;
     }
     // Logged before the rows are read again: a requery that fails keeps the rows read before it.
@@ -178,10 +179,12 @@ std::optional<Variant> ExtensionEditors::storedExtension(Kind kind, const QStrin
     runStepSilently([&] { refreshSearchedObjects(state.cache); });
     runStepSilently([&] { state.cache.rsDTMFAccessID.requery(); });
     Variant stored;
-    if (!runStep(state.prompts, errors, [&] {
-            m_objects.positionOn(kind, id);
-            stored = m_objects.recordset(kind).field(kDTMFAccessID);
-        }))
+    if (m_objects.attempt(kind, id, errors,
+                          [&] {
+                              m_objects.positionOn(kind, id);
+                              stored = m_objects.recordset(kind).field(kDTMFAccessID);
+                          })
+        != ProfileObjects::Outcome::Done)
         return std::nullopt;
     return stored;
 }
@@ -224,10 +227,8 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
 
     const QString digits = box->text().trimmed();
     const std::optional<Variant> read = storedExtension(kind, id, errors);
-    if (!read) {
-        m_objects.showWhatExistsIfGone(kind, id);
+    if (!read)
         return;
-    }
     const Variant& stored = *read;
     // The box shows no extension as the empty text: that is no change.
     if (stored.textOrEmpty() == digits) {
@@ -241,10 +242,13 @@ void ExtensionEditors::txtSubscriberProfileExtension_Validate(bool&)
         return;
     }
     // Written through to the subscriber's primary row of the extension table.
-    if (!m_objects.write(kind, id, errors, [&] { rs.setField(kDTMFAccessID, digits); })) {
-        if (m_objects.showWhatExistsIfGone(kind, id))
-            return;
+    switch (m_objects.write(kind, id, errors, [&] { rs.setField(kDTMFAccessID, digits); })) {
+    case ProfileObjects::Outcome::Done:
+        break;
+    case ProfileObjects::Outcome::Refused:
         showStored(kind, id, box, errors);
+        return;
+    case ProfileObjects::Outcome::Gone:
         return;
     }
     m_objects.log(kind, id, kDTMFAccessID, numberFromDigits(digits));

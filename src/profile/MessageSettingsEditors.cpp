@@ -161,10 +161,13 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
     m_objects.markStoredAsShown(page.kind, id, column, [&](const Variant& stored) {
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
-    if (!m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
-        if (m_objects.showWhatExistsIfGone(page.kind, id))
-            return;
+    switch (m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
+    case ProfileObjects::Outcome::Done:
+        break;
+    case ProfileObjects::Outcome::Refused:
         runStepSilently([&] { m_objects.showStored(page.kind, id, column, showStored); });
+        return;
+    case ProfileObjects::Outcome::Gone:
         return;
     }
     Variant stored;

@@ -218,14 +218,14 @@ void OwnerRecipientCommands::assign(PopupIndex index, bool subscriber, const QSt
     }
 
     Recordset& rs = m_objects.recordset(p.kind);
-    if (!m_objects.write(p.kind, handler, errors, [&] {
-            rs.setField(idColumn(p.owner), newId);
-            rs.setField(typeColumn(p.owner), newType);
-        })) {
-        if (!m_objects.showWhatExistsIfGone(p.kind, handler))
-            showStored(p, handler);
+    const ProfileObjects::Outcome written = m_objects.write(p.kind, handler, errors, [&] {
+        rs.setField(idColumn(p.owner), newId);
+        rs.setField(typeColumn(p.owner), newType);
+    });
+    if (written == ProfileObjects::Outcome::Refused)
+        showStored(p, handler);
+    if (written != ProfileObjects::Outcome::Done)
         return;
-    }
     Variant storedType;
     runStepSilently([&] { storedType = rs.field(typeColumn(p.owner)); });
     m_objects.log(p.kind, handler, typeColumn(p.owner), logNumber(storedType));

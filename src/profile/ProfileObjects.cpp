@@ -83,10 +83,27 @@ void ProfileObjects::positionOn(Kind kind, const QString& id) const
     recordset(kind).moveToKey(keyColumn(kind), id);
 }
 
-bool ProfileObjects::write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const
+ProfileObjects::Outcome ProfileObjects::attempt(Kind kind, const QString& id, const StepErrors& errors,
+                                                const std::function<void()>& step) const
+{
+    // Named before the step: once the object is found gone, the rows read again no longer hold it.
+    const QString name = heldName(kind, id);
+    try {
+        step();
+        return Outcome::Done;
+    } catch (const RuntimeError& e) {
+        if (showWhatExistsIfGone(kind, id, name))
+            return Outcome::Gone;
+        errors.report(&m_state.prompts, e);
+        return Outcome::Refused;
+    }
+}
+
+ProfileObjects::Outcome ProfileObjects::write(Kind kind, const QString& id, const StepErrors& errors,
+                                              const std::function<void()>& set) const
 {
     Recordset& rs = recordset(kind);
-    return runStep(m_state.prompts, errors, [&] {
+    return attempt(kind, id, errors, [&] {
         positionOn(kind, id);
         updateRow(rs, set);
     });
@@ -116,20 +133,34 @@ void ProfileObjects::markWrittenAsShown(Kind kind, const QString& id, const QStr
     runStepSilently([&] { recordset(kind).markShownAs(Variant(id), column, written); });
 }
 
-void ProfileObjects::log(Kind kind, const QString& id, const QString& column, const Variant& value) const
+Variant ProfileObjects::heldValue(Kind kind, const QString& id, const QString& column) const
 {
+    Variant value;
     runStepSilently([&] {
-        // The change happened: it is written even when the rows no longer hold the object.
         Recordset& rs = recordset(kind);
         const int key = rs.columnNumber(keyColumn(kind));
-        const int aliasColumn = rs.columnNumber(QStringLiteral("Alias"));
+        const int read = rs.columnNumber(column);
         const std::optional<QByteArray> wanted = Recordset::keyOf(Variant(id));
-        Variant alias;
-        if (key >= 0 && aliasColumn >= 0 && wanted) {
-            const std::vector<int> rows = rs.rowsWithKey(key, ComparisonKey::view(*wanted));
-            if (!rows.empty())
-                alias = rs.valueAt(rows.front(), aliasColumn);
-        }
+        if (key < 0 || read < 0 || !wanted)
+            return;
+        const std::vector<int> rows = rs.rowsWithKey(key, ComparisonKey::view(*wanted));
+        if (!rows.empty())
+            value = rs.valueAt(rows.front(), read);
+    });
+    return value;
+}
+
+QString ProfileObjects::heldName(Kind kind, const QString& id) const
+{
+    // A subscriber's own call handler carries the subscriber's name.
+    return heldValue(kind, id, QStringLiteral("TextName")).textOrEmpty();
+}
+
+void ProfileObjects::log(Kind kind, const QString& id, const QString& column, const Variant& value) const
+{
+    // The change happened: it is written even when the rows no longer hold the object.
+    const Variant alias = heldValue(kind, id, QStringLiteral("Alias"));
+    runStepSilently([&] {
         m_state.changeLog.LogChange(QStringLiteral("UPDATE"), tableName(kind), alias, std::nullopt, std::nullopt, column, value);
     });
 }
@@ -149,7 +180,7 @@ void ProfileObjects::redraw(Kind kind, const QString& id, bool objectList) const
     }
 }
 
-bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id) const
+bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id, const QString& name) const
 {
     // The database's own table, not the rows held: a requery that failed keeps the object there.
     // A subscriber is edited through its own call handler, whose id the editors hold.
@@ -157,7 +188,15 @@ bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id) const
     bool gone = false;
     if (connection)
         runStepSilently([&] { gone = !rowExists(connection->db(), tableName(kind), keyColumn(kind), id); });
-    if (gone && m_rootCommands)
-        runStepSilently([&] { m_rootCommands->ShowTreeAnew(); });
-    return gone;
+    if (!gone)
+        return false;
+    QString root;
+    if (m_rootCommands)
+        runStepSilently([&] { root = m_rootCommands->ShowTreeAnew(); });
+    QString message = (name.isEmpty() ? QStringLiteral("The object shown") : QStringLiteral("\"%1\"").arg(name))
+                      + QStringLiteral(" has been deleted by another program, so nothing was written for it.");
+    if (!root.isEmpty())
+        message += QStringLiteral(" The tree now starts from \"%1\".").arg(root);
+    m_state.prompts.msgBox(message);
+    return true;
 }

@@ -38,9 +38,16 @@ public:
     // Makes the object the current row of its recordset; raises "no current record" when it is
     // gone.
     void positionOn(Kind kind, const QString& id) const;
-    // Sets columns of the object's row and updates it. A failure shows its message and leaves the
-    // row as the database holds it; false then.
-    bool write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const;
+    // What became of an editor's step for its object: done; refused, its message shown; or
+    // refused because another program deleted the object, which one message says (naming it and
+    // the object the tree now starts from), the tree built anew to show what exists.
+    enum class Outcome { Done, Refused, Gone };
+    // Runs one step of an editor's write for the object. A failure shows the step's message,
+    // unless the database no longer holds the object: nothing typed for it has anywhere to go.
+    Outcome attempt(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& step) const;
+    // Sets columns of the object's row and updates it, as such a step. A failure leaves the row
+    // as the database holds it.
+    Outcome write(Kind kind, const QString& id, const StepErrors& errors, const std::function<void()>& set) const;
     // Puts the column's stored value into its box (`put`) and marks it shown in the same step:
     // the next write of the column is checked against what the box shows now. Raises "no current
     // record" when the object is gone.
@@ -63,12 +70,17 @@ public:
     // Redraws the tree rows that show the object and, when asked, the object list; the object is
     // the current row of its recordset again afterwards.
     void redraw(Kind kind, const QString& id, bool objectList) const;
-    // After a write was refused: when the database no longer holds the object (another program
-    // deleted it), the tree is built anew and shows an object that exists; true then. False when
-    // the object is there, or the database cannot tell now.
-    bool showWhatExistsIfGone(Kind kind, const QString& id) const;
 
 private:
+    // After a step failed: when the database no longer holds the object (another program deleted
+    // it), the tree is built anew and shows an object that exists, and the user is told; true
+    // then. False when the object is there, or the database cannot tell now.
+    bool showWhatExistsIfGone(Kind kind, const QString& id, const QString& name) const;
+    // A column of the object's row as held, wherever the recordset stands; Null when the rows do
+    // not hold the object.
+    Variant heldValue(Kind kind, const QString& id, const QString& column) const;
+    QString heldName(Kind kind, const QString& id) const;
+
     SharedState& m_state;
     PaneOperations& m_pane;
     TreeOperations* m_tree = nullptr;

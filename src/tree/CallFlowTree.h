@@ -42,6 +42,7 @@ public:
     void RefreshAllRowText() override;
     void RemoveChildren(qint16 iRow) override;
     bool bIsAncestor(const QString& strObjectID, qint16 iRow) override;
+    bool ShowsObject(const QString& strObjectID) const override;
     void ClearTree() override;
     QString TreeRootObjectID() const override { return m_treeRootObjectID; }
     qint16 TreeRootNodeType() const override { return m_treeRootNodeType; }

@@ -183,6 +183,16 @@ void CallFlowTree::UpdateAllInstancesOfOBjectInTree(const QString& strObjectID)
     }
 }
 
+bool CallFlowTree::ShowsObject(const QString& strObjectID) const
+{
+    if (strObjectID.isEmpty())
+        return false;
+    for (int r = 0; r < m_grid.rowCount(); ++r)
+        if (m_grid.cellText(r, TreeColumn::ObjectID).compare(strObjectID, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 void CallFlowTree::RefreshAllRowText()
 {
     const int count = m_grid.rowCount();

@@ -114,13 +114,14 @@ ObjectListPage::ObjectListPage(SharedState& state, QWidget* parent)
 }
 
 void ObjectListPage::connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs,
-                               const PaneOperations* pane)
+                               const PaneOperations* pane, TreeRootCommands* rootCommands)
 {
     m_tree = tree;
     m_selection = selection;
     m_window = window;
     m_dialogs = dialogs;
     m_pane = pane;
+    m_rootCommands = rootCommands;
 }
 
 ObjectListPage::~ObjectListPage() = default;
@@ -243,6 +244,9 @@ ObjectListPage::EntryShown ObjectListPage::showEntryReadAgain()
         // marks no entry, so a click on any entry shows it.
         m_entry = {};
         gridObjects->setCurrentDataRow(-1);
+        // Nothing may go on showing it: a redraw of its rows would find nothing to describe.
+        if (m_tree && m_rootCommands && m_tree->ShowsObject(id))
+            m_rootCommands->BuildTreeAnew();
         return EntryShown::Gone;
     }
     if (m_selection)
@@ -317,8 +321,10 @@ bool ObjectListPage::entryInCache(int listKind, const QString& id)
 
 void ObjectListPage::gridObjects_GotFocus()
 {
+    // A click that gave the focus goes on to show the entry it chose: the marked one is shown
+    // first only where the pane shows another object.
     if (gridObjects->currentDataRow() >= 0)
-        gridObjects_RowColChange();
+        showMarkedEntryUnlessShown();
 }
 
 void ObjectListPage::startTreeAt(int idColumn, qint16 nodeType)

@@ -34,7 +34,7 @@ public:
     // Any may be missing; their steps are then left out. Without dialogs "Create a new call
     // handler" does nothing.
     void connectTo(TreeOperations* tree, TreeSelection* selection, TreeWindow* window, DialogOperations* dialogs,
-                   const PaneOperations* pane);
+                   const PaneOperations* pane, TreeRootCommands* rootCommands);
 
     void LoadGridView() override;
     void ChooseObjectType(int index) override;
@@ -73,7 +73,8 @@ private:
     enum class EntryShown { Nothing, Entry, Gone };
     // The one way the marked entry is shown, whatever shows it (a click, the list's focus, its
     // tab, a rebuild): read again first, as the tree's row change reads the row it shows. An
-    // entry whose object another program deleted is unmarked and nothing of it is shown: Gone.
+    // entry whose object another program deleted is unmarked and nothing of it is shown: Gone;
+    // the tree is built anew then if it showed the object, and the caller shows its row.
     // Nothing when no entry is marked.
     EntryShown showEntryReadAgain();
     // The marked entry shown, or the tree's current row when its object is gone.
@@ -91,6 +92,7 @@ private:
     TreeWindow* m_window = nullptr;
     DialogOperations* m_dialogs = nullptr;
     const PaneOperations* m_pane = nullptr;
+    TreeRootCommands* m_rootCommands = nullptr;
     struct Entry {
         int kind = -1;
         QString id;

@@ -1,6 +1,7 @@
 #include "tree/TreeDisplayCommands.h"
 
 #include "data/SharedState.h"
+#include "data/StoredValues.h"
 #include "dialogs/DialogOperations.h"
 #include "runtime/ErrorHandling.h"
 #include "runtime/SlotGuard.h"
@@ -100,12 +101,18 @@ void TreeDisplayCommands::connectTo(const TreeCommandItems& items, TreeSelection
 
 bool TreeDisplayCommands::leaveEditedField(QAction* item)
 {
-    if (!m_window || m_window->LeaveEditedField())
+    if (!m_window)
         return true;
-    // Nothing changed: the check mark the click inverted comes back.
+    // Until the check lets the command go on, the option's mark stays what the tree was built
+    // by: the check may build the tree anew itself (its object was deleted meanwhile).
+    const bool checked = item->isChecked();
     if (item->isCheckable())
-        item->setChecked(!item->isChecked());
-    return false;
+        item->setChecked(!checked);
+    if (!m_window->LeaveEditedField())
+        return false;
+    if (item->isCheckable())
+        item->setChecked(checked);
+    return true;
 }
 
 QString TreeDisplayCommands::expandAllLimitMessage()
@@ -255,10 +262,36 @@ void TreeDisplayCommands::RefreshDatabase_Click()
     rebuildWithList();
 }
 
-void TreeDisplayCommands::ShowTreeAnew()
+QString TreeDisplayCommands::ShowTreeAnew()
 {
     m_state.cache.RequeryAllRecordsets();
-    rebuildWithList();
+    if (m_objectList)
+        m_objectList->LoadGridView();
+    BuildTreeAnew();
+    showBuiltTree();
+    return m_grid.rowCount() > 0 ? m_grid.cellText(0, TreeColumn::Main) : QString();
+}
+
+void TreeDisplayCommands::BuildTreeAnew()
+{
+    Recordset& handlers = m_state.cache.rsCallHandler;
+    const auto holds = [&](const QString& column, const QString& value) {
+        bool found = false;
+        runStepSilently([&] {
+            handlers.moveFirst();
+            found = handlers.find(column, value);
+        });
+        return found;
+    };
+    // A tree with a root that is gone would stay empty: it starts where the program starts it.
+    if (!holds(CacheFields::CallHandlerObjectID, m_tree.TreeRootObjectID())
+        && holds(QStringLiteral("Alias"), kOpeningGreetingAlias))
+        runStepSilently(
+            [&] { m_tree.setTreeRoot(handlers.field(CacheFields::CallHandlerObjectID).toText(), TreeNodeType::CallHandler); });
+    buildWithoutShowing([this] {
+        m_tree.ClearTree();
+        m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
+    });
 }
 
 void TreeDisplayCommands::rebuildWithList()

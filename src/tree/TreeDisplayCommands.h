@@ -52,7 +52,8 @@ public:
     void SearchForSubscriber_Click();
     void CreateNewCallHandler_Click();
     void PopUpSetAsTreeRoot_Click() override;
-    void ShowTreeAnew() override;
+    void BuildTreeAnew() override;
+    QString ShowTreeAnew() override;
 
     // What the user is told when expand all stops at the tree's row limit.
     static QString expandAllLimitMessage();

@@ -55,11 +55,15 @@ void TreeEvents::ATTree_AfterRowColChange(int, int, int NewRow, int)
         return;
     if (m_actions)
         m_actions->resetLinkFromTab();
-    if (m_window)
-        m_window->setBusy(true);
+    const TreeWindowBusy busy(m_window);
     const qint16 type = m_grid.cellData(NewRow, TreeColumn::NodeType).toInt16();
+    const int shows = ++m_shows;
     if (m_pane && !m_pane->ShowNodeTypeTab(type))
         m_state.prompts.msgBox(QStringLiteral("Error! Invalid node type!"));
+    // The pane first checks a box the user typed into; when its object had gone, the tree was
+    // built anew and shown meanwhile, and this row is no longer there to show.
+    if (m_shows != shows)
+        return;
     m_state.cache.RequeryAllRecordsets();
     const int current = m_grid.row();
     const QString objectId = current >= 0 ? m_grid.cellText(current, TreeColumn::ObjectID) : QString();
@@ -69,8 +73,6 @@ void TreeEvents::ATTree_AfterRowColChange(int, int, int NewRow, int)
         m_actions->AdjustMenuSettings();
     if (m_pane)
         m_pane->LoadTabInfo(objectId, type);
-    if (m_window)
-        m_window->setBusy(false);
 }
 
 void TreeEvents::ShowCurrentRow()
@@ -83,10 +85,13 @@ void TreeEvents::ShowObject(const QString& strObjectID, qint16 iNodeType)
 {
     if (m_tree.ExpandAllInProgress())
         return;
+    const int shows = ++m_shows;
     if (m_actions)
         m_actions->paneShows(strObjectID);
     if (m_pane) {
         m_pane->ShowNodeTypeTab(iNodeType);
+        if (m_shows != shows)
+            return; // the tree built anew was shown meanwhile
         m_pane->LoadTabInfo(strObjectID, iNodeType);
     }
     if (m_references)

@@ -43,4 +43,6 @@ private:
     ActionOperations* m_actions = nullptr;
     TreeWindow* m_window = nullptr;
     bool m_rowChangesHeld = false;
+    // Each show of a row or an object: one started inside another supersedes it.
+    int m_shows = 0;
 };

@@ -17,6 +17,8 @@ public:
     virtual void RefreshAllRowText() = 0;
     virtual void RemoveChildren(qint16 iRow) = 0;
     virtual bool bIsAncestor(const QString& strObjectID, qint16 iRow) = 0;
+    // Whether a row of the tree shows the object (a link's row whose destination it is included).
+    virtual bool ShowsObject(const QString& strObjectID) const = 0;
     // Empties the tree (no rows). Drawing is left alone: only an operation that builds rows turns
     // it off, and that operation turns it back on when it ends.
     virtual void ClearTree() = 0;
@@ -70,10 +72,15 @@ public:
     virtual ~TreeRootCommands() = default;
     // Makes the call handler or subscriber of the current tree row the root of a new tree.
     virtual void PopUpSetAsTreeRoot_Click() = 0;
+    // After another program deleted an object the window shows: the tree built anew from its
+    // root, or from the opening greeting when the root is what was deleted, without showing any
+    // of its rows: the caller shows what it shows. The list is left as it is.
+    virtual void BuildTreeAnew() = 0;
     // After another program deleted the object the pane shows: what changed read again, the list
-    // reloaded and the tree built anew from its root, then shown as a rebuild shows it, so that
-    // the pane, the tree and the list show what exists.
-    virtual void ShowTreeAnew() = 0;
+    // reloaded and the tree built anew (BuildTreeAnew), then shown as a rebuild shows it, so that
+    // the pane, the tree and the list show what exists. The name of the object the tree now
+    // starts from; empty when no tree could be built.
+    virtual QString ShowTreeAnew() = 0;
 };
 
 // The tree's row selection: what the editors call to show the current row again, or an object

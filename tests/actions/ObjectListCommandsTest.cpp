@@ -702,13 +702,21 @@ TEST_F(PaneEditThenListTest, AMenuCommandChecksAnEditTypedInThePaneFirst)
 
 // Another program deleted the object of the entry the list marks while the tree was in front.
 // Back to the list, by a press on its tab or by Ctrl+Tab from the tree, whichever way the entry
-// is shown it is read again first: no error, nothing of the deleted object shown, the tree's
-// row shown, the list marking no entry.
+// is shown it is read again first: no error, nothing of the deleted object shown, the list
+// marking no entry. The tree no longer shows the object either: where it did, it is built anew
+// and its root shows, else the tree's row shows.
 TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheTreesRow)
 {
     const QString salesId = handlerId("salesch");
     const QString spare = createCallHandler(state(), salesId, "Spare Desk", QString());
     const QString spareAlias = f.site.scalar("SELECT Alias FROM CallHandler WHERE CallHandlerObjectID = ?", {spare}).toText();
+    // The site's one directory handler is deleted: another one is there to be clicked after.
+    const QString nightDirectory = createDirectoryHandler(state(), "Night Directory", QString());
+    const QByteArray nightDirectoryAlias =
+        f.site.scalar("SELECT Alias FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?", {nightDirectory})
+            .toText()
+            .toLatin1();
+    ASSERT_FALSE(nightDirectoryAlias.isEmpty());
     const auto deleteHandler = [&](const char* table, const char* key, const char* alias) {
         const Variant id = f.site.scalar(QString("SELECT %1 FROM %2 WHERE Alias = ?").arg(key, table), {alias});
         f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID = ?", {id});
@@ -719,12 +727,15 @@ TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheT
         QString alias;
         std::function<void()> deleteIt;
         bool byKeyboard;
+        const char* other; // the entry clicked afterwards
     } cases[] = {
-        {Subscribers, "cnovak", [&] { deleteFromTheDatabase(ownHandlerOf("cnovak")); }, false},
-        {Subscribers, "dokafor", [&] { deleteFromTheDatabase(ownHandlerOf("dokafor")); }, true},
-        {CallHandlers, spareAlias, [&] { deleteFromTheDatabase(spare); }, false},
-        {2, "customerfeedback", [&] { deleteHandler("InterviewHandler", "InterviewHandlerObjectID", "customerfeedback"); }, false},
-        {3, "companydirectory", [&] { deleteHandler("NameLookupHandler", "NameLookupHandlerObjectID", "companydirectory"); }, true},
+        {Subscribers, "cnovak", [&] { deleteFromTheDatabase(ownHandlerOf("cnovak")); }, false, "bcarter"},
+        {Subscribers, "dokafor", [&] { deleteFromTheDatabase(ownHandlerOf("dokafor")); }, true, "bcarter"},
+        {CallHandlers, spareAlias, [&] { deleteFromTheDatabase(spare); }, false, "goodbyech"},
+        {2, "customerfeedback", [&] { deleteHandler("InterviewHandler", "InterviewHandlerObjectID", "customerfeedback"); }, false,
+         "interviewtemplate"},
+        {3, "companydirectory", [&] { deleteHandler("NameLookupHandler", "NameLookupHandlerObjectID", "companydirectory"); }, true,
+         nightDirectoryAlias.constData()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.alias.toStdString() + (c.byKeyboard ? " Ctrl+Tab" : " the tab"));
@@ -733,7 +744,10 @@ TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheT
         f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(c.kind);
         settle();
         clickEntry(listRow(c.alias));
+        const QString deleted = entryId(list->currentDataRow());
+        select(0); // the click on Sales' row then changes the tree's row
         clickTreeRow(row({"1"}));
+        const bool treeShowsIt = tree().ShowsObject(deleted);
         c.deleteIt();
         messages().clear();
         paneLoads = 0;
@@ -747,14 +761,15 @@ TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheT
         ASSERT_EQ(treeOrList()->currentIndex(), 1);
         EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
         EXPECT_EQ(list->currentDataRow(), -1);
-        expectShown(salesId);
-        EXPECT_LE(paneLoads, 1);
+        EXPECT_FALSE(tree().ShowsObject(deleted));
+        EXPECT_EQ(grid().row(), treeShowsIt ? 0 : row({"1"}));
+        expectShown(treeShowsIt ? handlerId("openinggreetingch") : salesId);
+        EXPECT_EQ(paneLoads, 1);
         // A click on another entry shows it.
-        const int other = listRow(c.kind == Subscribers ? "bcarter" : c.kind == CallHandlers ? "goodbyech" : "interviewtemplate");
-        if (other >= 0) {
-            clickEntry(other);
-            expectShown(entryId(other));
-        }
+        const int other = listRow(c.other);
+        ASSERT_GE(other, 0) << c.other;
+        clickEntry(other);
+        expectShown(entryId(other));
         EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     }
 }

@@ -213,23 +213,23 @@ TEST_F(DisplayNameTest, ANameChangedElsewhereSinceTheLoadIsReportedOnceShownAsSt
 }
 
 // Another program deleted the object since the page showed it: the write is refused with one
-// message, nothing is logged, and the tree built anew shows an object that exists. The same for
-// the profile's other editors that write the object's own row.
+// message that names the object and says so, nothing is logged, and the tree built anew shows an
+// object that exists. The same for the profile's other editors that write the object's own row.
 TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndShowsAnObjectThatExists)
 {
     const struct {
         Editor editor;
         int listedKind;
-        const char* procedure;
+        const char* name;
         const char* tab; // of tabHandlerInfo; none: the profile
         const char* typed;
     } cases[] = {
-        {kListedEditors[0].editor, 0, "txtHandlerProfileDisplayName_Validate", nullptr, "Front Desk"},
-        {kListedEditors[1].editor, 3, "txtDirectoryHandlerDisplayName_Validate", nullptr, "Front Desk"},
-        {kListedEditors[2].editor, 2, "txtInterviewerDisplayName_Validate", nullptr, "Front Desk"},
+        {kListedEditors[0].editor, 0, "Sales", nullptr, "Front Desk"},
+        {kListedEditors[1].editor, 3, "Company Directory", nullptr, "Front Desk"},
+        {kListedEditors[2].editor, 2, "Customer Feedback", nullptr, "Front Desk"},
         {{"CallHandler", "supportch", "txtHandlerMessagesMaxMessageLength", "txtHandlerMessagesAfterMessageAction"},
          0,
-         "txtHandlerMessagesMaxMessageLength_Validate",
+         "Support",
          "Messages",
          "45"},
     };
@@ -248,7 +248,7 @@ TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndS
 
         edit(c.editor.box, c.typed, c.editor.elsewhere);
 
-        EXPECT_EQ(f.prompts.messages, QStringList{QString("Error in ") + c.procedure + ": " + kRowChanged});
+        EXPECT_EQ(f.prompts.messages, QStringList{goneMessage(c.name)});
         EXPECT_EQ(linesSince(lines).filter(c.editor.alias), QStringList());
         QString shownId;
         qint16 shownType = -1;

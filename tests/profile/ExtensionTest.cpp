@@ -446,10 +446,16 @@ TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainA
         QString change;
         QString undo; // empty: the object is gone for good
         const char* typed;
-        const char* rows;  // the object's extension rows afterwards
-        const char* value; // the change line's value
+        const char* rows;  // the object's extension rows afterwards; none: as they were
+        const char* value; // the change line's value; none: the write was refused with this message
+        const char* message = nullptr;
     } cases[] = {
-        // The handler's own row stays: the extension is written only while the handler is there.
+        // The extension is written only while the handler is there, which the table gone cannot
+        // tell: refused, with the database's word for it.
+        {"call handlers renamed away, an extension typed", 0, "salesch", "txtHandlerProfileExtension", "CallHandler",
+         "ALTER TABLE CallHandler RENAME TO CallHandler_X", "ALTER TABLE CallHandler_X RENAME TO CallHandler", "2454", nullptr,
+         nullptr, "Error in txtHandlerProfileExtension: no such table: CallHandler"},
+        // The handler's own row stays.
         {"a column of the call handlers renamed away, an extension typed", 0, "salesch", "txtHandlerProfileExtension",
          "CallHandler", "ALTER TABLE CallHandler RENAME COLUMN RecipientObjectID TO RecipientObjectID_X",
          "ALTER TABLE CallHandler RENAME COLUMN RecipientObjectID_X TO RecipientObjectID", "2455", "2455:1:3", "2455"},
@@ -468,6 +474,8 @@ TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainA
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const QString id = showListed(c.kind, c.alias);
+        const QString rowsBefore = extensionRows(id);
+        const QString shownBefore = shown(c.box);
         auto* box = control<QLineEdit>(c.box);
         ASSERT_TRUE(box->isVisible());
         f.site.exec(c.change);
@@ -488,9 +496,16 @@ TEST_F(ExtensionTest, AnExtensionIsLoggedAsStoredWhenTheObjectCannotBeReadAgainA
         type(c.typed);
         if (!c.undo.isEmpty())
             f.site.exec(c.undo);
-        EXPECT_EQ(extensionRows(id), c.rows);
-        EXPECT_EQ(box->text(), c.typed);
-        EXPECT_EQ(linesSince(lines), QStringList{line(c.table, c.alias, "DTMFAccessID", c.value)});
+        if (c.message) {
+            EXPECT_EQ(f.prompts.messages, QStringList{c.message});
+            EXPECT_EQ(extensionRows(id), rowsBefore);
+            EXPECT_EQ(box->text(), shownBefore);
+            EXPECT_EQ(linesSince(lines), QStringList());
+        } else {
+            EXPECT_EQ(extensionRows(id), c.rows);
+            EXPECT_EQ(box->text(), c.typed);
+            EXPECT_EQ(linesSince(lines), QStringList{line(c.table, c.alias, "DTMFAccessID", c.value)});
+        }
         if (c.undo.isEmpty())
             continue;
 
@@ -526,25 +541,25 @@ TEST_F(ExtensionTest, NoExtensionRowIsWrittenForAnObjectAnotherProgramDeletedWhi
         int kind; // in the object list and the pane: 0 call handler, 2 interview handler, 3 directory handler
         const char* alias;
         const char* box;
-        const char* errorPrefix;
+        const char* name;
         QStringList deletes; // besides its extensions and the links to it
     } cases[] = {
         {0,
          "salesch",
          "txtHandlerProfileExtension",
-         "Error in txtHandlerProfileExtension: ",
+         "Sales",
          {"DELETE FROM MenuEntry WHERE ParentObjectID = ?1", "DELETE FROM MessagingRule WHERE ParentObjectID = ?1",
           "DELETE FROM ContactRule WHERE ParentObjectID = ?1", "DELETE FROM CallHandler WHERE CallHandlerObjectID = ?1"}},
         {2,
          "customerfeedback",
          "txtInterviewerExtension",
-         "Error in txtInterviewerExtension_Validate: ",
+         "Customer Feedback",
          {"DELETE FROM InterviewQuestion WHERE ParentObjectID = ?1",
           "DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?1"}},
         {3,
          "companydirectory",
          "txtDirectoryHandlerExtension",
-         "Error in txtdirectoryhandlerextension: ",
+         "Company Directory",
          {"DELETE FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?1"}},
     };
     // What the other program's lock does to the cache's connection: the first waits give up at
@@ -604,10 +619,7 @@ TEST_F(ExtensionTest, NoExtensionRowIsWrittenForAnObjectAnotherProgramDeletedWhi
             EXPECT_EQ(failed.filter(source).size(), 1) << source.toStdString();
         EXPECT_EQ(failed.size(), int(std::size(objectsGivingUp))) << failed.join('\n').toStdString();
 
-        EXPECT_EQ(f.prompts.messages,
-                  QStringList{c.errorPrefix
-                              + QString("The object this change belongs to has been deleted by another program. Nothing was "
-                                        "written.")});
+        EXPECT_EQ(f.prompts.messages, QStringList{goneMessage(c.name)});
         EXPECT_EQ(extensionRows(id), "");
         EXPECT_EQ(f.site.scalar("SELECT count(*) FROM DTMFAccessID WHERE DTMFAccessID = ?", {typed}).toInt32(), 0);
         EXPECT_TRUE(linesSince(lines).filter(c.alias).isEmpty()) << linesSince(lines).join('|').toStdString();

@@ -70,6 +70,14 @@ public:
     }
     QStringList linesSince(int count) const { return updateLines().mid(count); }
 
+    // What an editor says when another program deleted its object and the tree was built anew.
+    static QString goneMessage(const QString& name, const QString& root = "Opening Greeting")
+    {
+        return QString("\"%1\" has been deleted by another program, so nothing was written for it. The tree now starts from "
+                       "\"%2\".")
+            .arg(name, root);
+    }
+
     // Every extension row of an object: "digits:primary", in table order.
     QString extensionRows(const QString& parentId) const
     {
