@@ -9,6 +9,7 @@
 #include "widgets/BoundGrid.h"
 #include "widgets/OutlineGrid.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -497,7 +499,7 @@ TEST_F(ObjectListInFrontTest, EveryCommandThatRefillsTheListOrBuildsTheTreeLeave
 class PaneEditThenListTest : public ObjectListInFrontTest {
 protected:
     struct Edit {
-        const char* treeRow; // the key of the opening greeting that leads to the object
+        const char* treeRow; // the key of the tree's root that leads to the object; none: the root
         const char* box;
         const char* typed;
     };
@@ -505,12 +507,12 @@ protected:
     void typeWithoutLeaving(const Edit& edit)
     {
         activate();
-        select(0); // the object's row is then clicked as another row
+        select(edit.treeRow ? 0 : 1); // the object's row is then clicked as another row
         f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
         f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(CallHandlers);
         settle();
         clickEntry(listRow("operatorch"));
-        clickTreeRow(row({edit.treeRow}));
+        clickTreeRow(edit.treeRow ? row({edit.treeRow}) : 0);
         box = f.control<QLineEdit>(edit.box);
         bringToFront(box);
         QTest::mouseClick(box, Qt::LeftButton);
@@ -539,6 +541,65 @@ protected:
     }
     QTabWidget* treeOrList() { return f.control<QTabWidget>("TabTreeGrid"); }
 
+    // The ways "Grid View" comes to the front that take no focus from the pane: a press on its
+    // tab, the mouse wheel turned one notch over the tab row, a screen reader pressing the tab.
+    struct TabWay {
+        const char* name;
+        void (*bringGridViewToFront)(QTabWidget* tabs);
+    };
+    static constexpr TabWay kTabWays[] = {
+        {"a press on the tab", [](QTabWidget* tabs) { clickTab(tabs, 1); }},
+        {"the wheel over the tabs",
+         [](QTabWidget* tabs) {
+             QTabBar* bar = tabs->tabBar();
+             const QPointF at = bar->tabRect(0).center();
+             QWheelEvent notch(at, bar->mapToGlobal(at), QPoint(), QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(bar, &notch);
+             settle();
+         }},
+        {"a screen reader's press of the tab",
+         [](QTabWidget* tabs) {
+             QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(tabs->tabBar())->child(1);
+             ASSERT_TRUE(tab && tab->actionInterface());
+             tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+             settle();
+         }},
+    };
+
+    // Another program deletes an object with its rows and extensions, and the links that led to
+    // it hang up.
+    void deleteWithItsLinks(const QString& id)
+    {
+        const char* statements[] = {
+            "DELETE FROM DTMFAccessID WHERE ParentObjectID = ?1",
+            "DELETE FROM MenuEntry WHERE ParentObjectID = ?1",
+            "DELETE FROM MessagingRule WHERE ParentObjectID = ?1",
+            "DELETE FROM ContactRule WHERE ParentObjectID = ?1",
+            "DELETE FROM InterviewQuestion WHERE ParentObjectID = ?1",
+            "DELETE FROM CallHandler WHERE CallHandlerObjectID = ?1",
+            "DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?1",
+            "DELETE FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?1",
+            "UPDATE MenuEntry SET Action = 1, ConversationName = NULL, DestinationObjectID = NULL, DestinationObjectIDType = "
+            "NULL WHERE DestinationObjectID = ?1",
+            "UPDATE MessagingRule SET Action = 1, ConversationName = NULL, DestinationObjectID = NULL, "
+            "DestinationObjectIDType = NULL WHERE DestinationObjectID = ?1",
+            "UPDATE CallHandler SET AfterMessageAction = 1, AfterMessageConversation = NULL, AfterMessageObjectID = NULL, "
+            "AfterMessageObjectIDType = NULL WHERE AfterMessageObjectID = ?1",
+        };
+        for (const char* statement : statements)
+            f.site.execute(statement, {id});
+    }
+    // The tree's rows follow the "After Greeting" option: a greeting's row under each handler
+    // opened, or none.
+    void expectTreeAgreesWithTheAfterGreetingOption()
+    {
+        bool greetingRows = false;
+        for (int r = 0; r < grid().rowCount(); ++r)
+            greetingRows = greetingRows || grid().cellText(r, TreeColumn::Main).startsWith("STD:");
+        EXPECT_EQ(greetingRows, f.control<QAction>("ShowAfterGreetingLinks")->isChecked());
+    }
+
     void SetUp() override
     {
         ObjectListInFrontTest::SetUp();
@@ -550,9 +611,9 @@ protected:
     int paneLoads = 0;
 };
 
-// The "Grid View" tab takes no focus of its own: a press on it checks the edit first, as a click
-// on a tree row or a list entry does, then shows the list's marked entry, once. The box is left,
-// so nothing shown in it afterwards is taken for an edit.
+// The "Grid View" tab takes no focus of its own: however it comes to the front, the edit is
+// checked first, as a click on a tree row or a list entry does, then the list's marked entry is
+// shown, once. The box is left, so nothing shown in it afterwards is taken for an edit.
 TEST_F(PaneEditThenListTest, TheGridViewTabStoresAnEditTypedInThePaneBeforeItShowsTheMarkedEntry)
 {
     const char* salesExtension = "SELECT DTMFAccessID FROM DTMFAccessID WHERE IsPrimaryID = 1 AND ParentObjectID = "
@@ -580,28 +641,32 @@ TEST_F(PaneEditThenListTest, TheGridViewTabStoresAnEditTypedInThePaneBeforeItSho
         {{"3", "txtInterviewerExtension", "7556"}, "InterviewHandler", "customerfeedback", "DTMFAccessID", feedbackExtension},
     };
     const QString operatorId = handlerId("operatorch");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.edit.box);
-        typeWithoutLeaving(c.edit);
+    int round = 0;
+    for (const TabWay& way : kTabWays)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.edit.box) + ", " + way.name);
+            // Each round stores something new.
+            const QByteArray typed = QByteArray(c.edit.typed) + QByteArray::number(round++);
+            typeWithoutLeaving({c.edit.treeRow, c.edit.box, typed.constData()});
 
-        clickTab(treeOrList(), 1);
+            way.bringGridViewToFront(treeOrList());
 
-        EXPECT_EQ(treeOrList()->currentIndex(), 1);
-        EXPECT_EQ(f.site.scalar(c.stored).textOrEmpty(), c.edit.typed);
-        EXPECT_EQ(linesSince(), QStringList{line(c.table, c.alias, c.column, c.edit.typed)});
-        EXPECT_EQ(paneLoads, 1);
-        EXPECT_EQ(entryId(list->currentDataRow()), operatorId);
-        expectShown(operatorId);
-        EXPECT_FALSE(box->hasFocus());
-        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+            EXPECT_EQ(treeOrList()->currentIndex(), 1);
+            EXPECT_EQ(f.site.scalar(c.stored).textOrEmpty(), typed);
+            EXPECT_EQ(linesSince(), QStringList{line(c.table, c.alias, c.column, typed)});
+            EXPECT_EQ(paneLoads, 1);
+            EXPECT_EQ(entryId(list->currentDataRow()), operatorId);
+            expectShown(operatorId);
+            EXPECT_FALSE(box->hasFocus());
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 
-        // Clicks into the list, on the marked entry and another, write nothing.
-        clickEntry(listRow("operatorch"));
-        clickEntry(listRow("goodbyech"));
-        expectShown(handlerId("goodbyech"));
-        EXPECT_EQ(linesSince().size(), 1) << linesSince().join('|').toStdString();
-        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
-    }
+            // Clicks into the list, on the marked entry and another, write nothing.
+            clickEntry(listRow("operatorch"));
+            clickEntry(listRow("goodbyech"));
+            expectShown(handlerId("goodbyech"));
+            EXPECT_EQ(linesSince().size(), 1) << linesSince().join('|').toStdString();
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        }
 }
 
 // A refused edit gives its message and stops there: the tree stays in front and the pane on the
@@ -618,28 +683,31 @@ TEST_F(PaneEditThenListTest, AnEditTheCheckRefusesKeepsTheTreeInFrontAndThePaneO
                     "AND d.IsPrimaryID = 1 WHERE c.Alias = 'operatorch'")
             .toText();
     ASSERT_FALSE(operatorExtension.isEmpty());
-    typeWithoutLeaving({"1", "txtHandlerProfileExtension", qPrintable(operatorExtension)});
+    for (const TabWay& way : kTabWays) {
+        SCOPED_TRACE(way.name);
+        typeWithoutLeaving({"1", "txtHandlerProfileExtension", qPrintable(operatorExtension)});
 
-    clickTab(treeOrList(), 1);
+        way.bringGridViewToFront(treeOrList());
 
-    EXPECT_EQ(treeOrList()->currentIndex(), 0);
-    ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages()[0].startsWith("That extension is in use by the following objects:")) << messages()[0].toStdString();
-    EXPECT_EQ(shownObject(), salesId);
-    EXPECT_EQ(paneLoads, 0);
-    EXPECT_EQ(box->text(), stored.textOrEmpty());
-    EXPECT_TRUE(box->hasFocus());
-    EXPECT_TRUE(linesSince().isEmpty());
+        EXPECT_EQ(treeOrList()->currentIndex(), 0);
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].startsWith("That extension is in use by the following objects:")) << messages()[0].toStdString();
+        EXPECT_EQ(shownObject(), salesId);
+        EXPECT_EQ(paneLoads, 0);
+        EXPECT_EQ(box->text(), stored.textOrEmpty());
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_TRUE(linesSince().isEmpty());
 
-    messages().clear();
-    clickTab(treeOrList(), 1);
-    EXPECT_EQ(treeOrList()->currentIndex(), 1);
-    expectShown(handlerId("operatorch"));
-    EXPECT_EQ(paneLoads, 1);
-    EXPECT_TRUE(linesSince().isEmpty());
-    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
-    EXPECT_EQ(f.site.scalar("SELECT DTMFAccessID FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1", {salesId}),
-              stored);
+        messages().clear();
+        way.bringGridViewToFront(treeOrList());
+        EXPECT_EQ(treeOrList()->currentIndex(), 1);
+        expectShown(handlerId("operatorch"));
+        EXPECT_EQ(paneLoads, 1);
+        EXPECT_TRUE(linesSince().isEmpty());
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        EXPECT_EQ(f.site.scalar("SELECT DTMFAccessID FROM DTMFAccessID WHERE ParentObjectID = ? AND IsPrimaryID = 1", {salesId}),
+                  stored);
+    }
 }
 
 // A menu item takes no focus either: its command checks the edit first. A stored edit lets the
@@ -772,4 +840,163 @@ TEST_F(PaneEditThenListTest, BackToTheListAfterItsMarkedEntryWasDeletedShowsTheT
         expectShown(entryId(other));
         EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
     }
+}
+
+// Closing asks nothing, since every change is written already: a name typed and not left is
+// stored and logged before the log's trailer; a refused value gives its message, and the window
+// closes all the same.
+class ClosingWithAnEditTest : public PaneEditThenListTest, public ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(ClosingWithAnEditTest, TheEditIsStoredOrRefusedBeforeTheTrailer)
+{
+    const auto [byExit, valid] = GetParam();
+    const QByteArray inUse = f.site
+                                 .scalar("SELECT d.DTMFAccessID FROM CallHandler c JOIN DTMFAccessID d ON d.ParentObjectID = "
+                                         "c.CallHandlerObjectID AND d.IsPrimaryID = 1 WHERE c.Alias = 'operatorch'")
+                                 .toText()
+                                 .toLatin1();
+    typeWithoutLeaving(valid ? Edit{"1", "txtHandlerProfileDisplayName", "Sales Closing"}
+                             : Edit{"1", "txtHandlerProfileExtension", inUse.constData()});
+
+    if (byExit)
+        EXPECT_THROW(chooseFromMenuBar({"file"}, "Exit"), ProcessEnded);
+    else
+        EXPECT_THROW(f.window->close(), ProcessEnded);
+
+    const QString log = f.changeLogText();
+    const qsizetype trailer = log.indexOf("Session ended at +");
+    ASSERT_GE(trailer, 0) << log.toStdString();
+    if (valid) {
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+        EXPECT_EQ(f.site.scalar("SELECT TextName FROM CallHandler WHERE Alias = 'salesch'").toText(), "Sales Closing");
+        EXPECT_EQ(linesSince(), QStringList{line("CallHandler", "salesch", "TextName", "Sales Closing")});
+        EXPECT_LT(log.indexOf(line("CallHandler", "salesch", "TextName", "Sales Closing")), trailer);
+    } else {
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_TRUE(messages()[0].startsWith("That extension is in use by the following objects:")) << messages()[0].toStdString();
+        EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndExit, ClosingWithAnEditTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// Another program deleted the object whose name is typed and not left, then a command that takes
+// no focus checks it: one message names the object and says so, the tree is built anew from its
+// root (from the opening greeting when the root is what was deleted) and the command goes on.
+// Nothing is written for the object shown now, no box of a page no longer shown keeps the focus,
+// and every command then works without a word, the option's mark and the tree agreeing throughout.
+TEST_F(PaneEditThenListTest, AnEditOfAnObjectAnotherProgramDeletedLeavesEveryCommandWorking)
+{
+    const QString salesId = handlerId("salesch");
+    const QString interviewTemplate = idOf("InterviewHandler", "InterviewHandlerObjectID", "interviewtemplate");
+    // Each round deletes an object of its own, made for it: a handler led to from the opening
+    // greeting's key, or the handler the tree starts from.
+    const auto ledToByKey = [&](const char* key, const char* conversation, int type, const QString& id) {
+        storeKey("openinggreetingch", key, 2, conversation, id, type);
+        tree().setTreeRoot(handlerId("openinggreetingch"), TreeNodeType::CallHandler);
+        return id;
+    };
+    const struct {
+        const char* what;
+        Edit edit;
+        std::function<QString(const QString& name)> make;
+    } objects[] = {
+        {"an interview handler",
+         {"3", "txtInterviewerDisplayName", "Survey"},
+         [&](const QString& name) {
+             return ledToByKey("3", "CHInterview", 5, createInterviewHandler(state(), interviewTemplate, name, QString()));
+         }},
+        {"a directory handler",
+         {"4", "txtDirectoryHandlerDisplayName", "Finder"},
+         [&](const QString& name) { return ledToByKey("4", "AD", 6, createDirectoryHandler(state(), name, QString())); }},
+        {"the tree's root",
+         {nullptr, "txtHandlerProfileDisplayName", "Front Desk"},
+         [&](const QString& name) {
+             const QString id = createCallHandler(state(), salesId, name, QString());
+             tree().setTreeRoot(id, TreeNodeType::CallHandler);
+             return id;
+         }},
+    };
+    QAction* option = f.control<QAction>("ShowAfterGreetingLinks");
+    const struct {
+        const char* what;
+        std::function<void()> run;
+        int tab; // in front afterwards
+    } commands[] = {
+        {"F2", [&] { QTest::keyClick(box, Qt::Key_F2); }, 0},
+        {"an option", [&] { chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks"); }, 0},
+        {"the tab", [&] { clickTab(treeOrList(), 1); }, 1},
+    };
+    int round = 0;
+    for (const auto& o : objects)
+        for (const auto& c : commands) {
+            SCOPED_TRACE(std::string(o.what) + ", " + c.what);
+            const QString name = QString("Spare %1").arg(round++);
+            const QString id = o.make(name);
+            ASSERT_FALSE(id.isEmpty());
+            rebuild();
+            typeWithoutLeaving(o.edit);
+            ASSERT_EQ(shownObject(), id);
+            deleteWithItsLinks(id);
+            const auto names = [&] {
+                return f.site
+                    .scalar("SELECT group_concat(TextName) FROM (SELECT TextName FROM CallHandler UNION ALL SELECT TextName "
+                            "FROM InterviewHandler UNION ALL SELECT TextName FROM NameLookupHandler)")
+                    .toText();
+            };
+            const QString namesBefore = names();
+
+            c.run();
+
+            EXPECT_EQ(messages(), QStringList{QString("\"%1\" has been deleted by another program, so nothing was written for "
+                                                      "it. The tree now starts from \"Opening Greeting\".")
+                                                  .arg(name)});
+            EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+            EXPECT_EQ(names(), namesBefore);
+            EXPECT_EQ(tree().TreeRootObjectID(), handlerId("openinggreetingch"));
+            EXPECT_FALSE(tree().ShowsObject(id));
+            EXPECT_EQ(treeOrList()->currentIndex(), c.tab);
+            EXPECT_FALSE(box->hasFocus());
+            EXPECT_NE(shownObject(), id);
+            expectTreeAgreesWithTheAfterGreetingOption();
+
+            // Every command works now, and nothing is written for the object shown.
+            messages().clear();
+            QTest::keyClick(f.window, Qt::Key_F2);
+            chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
+            expectTreeAgreesWithTheAfterGreetingOption();
+            chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
+            expectTreeAgreesWithTheAfterGreetingOption();
+            clickTab(treeOrList(), 1 - treeOrList()->currentIndex());
+            clickTab(treeOrList(), 0);
+            dialogs.pickCallHandler(handlerId("supportch"));
+            chooseFromMenuBar({"file", "StartTreeWith"}, "CreateNewCallHandler");
+            EXPECT_EQ(tree().TreeRootObjectID(), handlerId("supportch"));
+            EXPECT_EQ(shownObject(), handlerId("supportch"));
+            EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+            EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+            if (option->isChecked())
+                chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
+        }
+}
+
+// A click into the list while another control has the focus shows the entry clicked, once: the
+// marked entry, which the pane shows already, is not shown again on the way.
+TEST_F(PaneEditThenListTest, AFirstClickIntoTheListShowsOnlyTheEntryClicked)
+{
+    activate();
+    treeOrList()->setCurrentIndex(1);
+    f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(CallHandlers);
+    settle();
+    clickEntry(listRow("operatorch"));
+    auto* alias = f.control<QLineEdit>("txtHandlerProfileAlias");
+    QTest::mouseClick(alias, Qt::LeftButton);
+    ASSERT_TRUE(alias->hasFocus());
+    paneLoads = 0;
+
+    clickEntry(listRow("goodbyech"));
+
+    EXPECT_EQ(paneLoads, 1);
+    expectShown(handlerId("goodbyech"));
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
