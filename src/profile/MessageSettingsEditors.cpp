@@ -161,7 +161,13 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
     m_objects.markStoredAsShown(page.kind, id, column, [&](const Variant& stored) {
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
-    if (!m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
+    if (!m_objects.write(page.kind, id, errors, [&] {
+            rs.setField(column, value);
+            // A schedule is named by its display name; another program may have deleted it since
+            // the list was filled.
+            if (column == kScheduleObjectName)
+                rs.requireReferenced(QStringLiteral("Schedule"), QStringLiteral("DisplayName"), value);
+        })) {
         if (m_objects.showWhatExistsIfGone(page.kind, id))
             return;
         runStepSilently([&] { m_objects.showStored(page.kind, id, column, showStored); });

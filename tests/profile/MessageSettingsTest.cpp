@@ -142,6 +142,37 @@ TEST_F(MessageSettingsTest, AScheduleTheListDoesNotHoldIsKeptWhenTheEmptyListIsL
     EXPECT_EQ(linesSince(lines), QStringList());
 }
 
+// A schedule is named by its display name: once another program deleted the one chosen, the name is
+// neither stored nor logged, one message says so, and the list shows the schedule stored.
+TEST_F(MessageSettingsTest, AScheduleChosenAndDeletedElsewhereIsNeitherStoredNorLogged)
+{
+    const struct {
+        const Page& page;
+        const char* chosen;
+    } cases[] = {{kPages[0], "Weekdays"}, {kPages[1], "Extended Hours"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page.prefix);
+        const QString prefix = c.page.prefix;
+        showMessages(c.page);
+        showTab(c.page.tabs, "Profile");
+        const QString list = "cmb" + prefix + "ProfileSchedule";
+        const QString before = aliasColumn("CallHandler", c.page.handlerAlias, "ScheduleObjectName").toText();
+        ASSERT_EQ(shown(list), before);
+        auto* schedule = control<QComboBox>(list);
+        schedule->setCurrentIndex(schedule->findText(c.chosen));
+        f.site.execute("DELETE FROM Schedule WHERE DisplayName = ?", {c.chosen});
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        leaveField(list, "txt" + prefix + "ProfileAlias");
+        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + list
+                                                  + "_Validate: The object chosen for this change has been "
+                                                    "deleted by another program. Nothing was written."});
+        EXPECT_EQ(aliasColumn("CallHandler", c.page.handlerAlias, "ScheduleObjectName").toText(), before);
+        EXPECT_EQ(linesSince(lines), QStringList());
+        EXPECT_EQ(shown(list), before);
+    }
+}
+
 TEST_F(MessageSettingsTest, AFailedUpdateIsReportedOnceRestoresTheControlAndLogsNothing)
 {
     showHandler("salesch");
