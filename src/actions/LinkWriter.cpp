@@ -35,6 +35,18 @@ StepErrors storeErrors(const QString& notStored)
         [text = writerErrorText(), notStored](const RuntimeError& e) { return text(e) + QStringLiteral("\r\n") + notStored; });
 }
 
+// The table that holds a link's destination by the type stored with it; none for another type.
+// A link to a subscriber names its own call handler, whichever type it is stored with.
+ObjectTable destinationTable(const Variant& type)
+{
+    if (holdsCode(type, LinkObjectType::Subscriber))
+        return objectTableOf(LinkObjectType::CallHandler);
+    for (const qint16 t : {LinkObjectType::CallHandler, LinkObjectType::Interviewer, LinkObjectType::DirectoryHandler})
+        if (holdsCode(type, t))
+            return objectTableOf(t);
+    return {nullptr, nullptr};
+}
+
 // The greeting code of a greeting's alias, as its tree rows carry it.
 QString greetingCodeOfAlias(const QString& alias)
 {
@@ -196,6 +208,15 @@ void LinkWriter::write(LinkPlace place, const LinkColumns& c, Recordset& rs, con
                     rs.setField(c.objectId, Variant::null());
                     rs.setField(c.objectType, Variant::null());
                 }
+            }
+            // The destination picked may have been deleted by another program since: a link to
+            // it would lead nowhere.
+            const Variant destination = rs.field(c.objectId);
+            const bool picked = !strObjectID.isEmpty() && strObjectID.compare(QLatin1String("skip"), Qt::CaseInsensitive) != 0;
+            if (picked && !destination.isNull()) {
+                const ObjectTable table = destinationTable(rs.field(c.objectType));
+                if (table.table)
+                    rs.requireReferenced(QString::fromLatin1(table.table), QString::fromLatin1(table.keyColumn), destination);
             }
         });
     } catch (const RuntimeError&) {

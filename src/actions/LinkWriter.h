@@ -18,7 +18,8 @@ public:
     LinkWriter(SharedState& state, LinkRefresh& refresh);
 
     // An empty conversation or destination stores Null, "skip" (any case) keeps the destination,
-    // a negative action or type keeps that column. A failure shows its message once and stops:
+    // a negative action or type keeps that column. A destination is stored only while the
+    // database holds it, as it tells inside the write. A failure shows its message once and stops:
     // nothing is logged or redrawn for a link that was not stored. A caller whose own work stands
     // although the link failed gives the line that says so (notStored): it ends that message, and
     // no failure passes silently then.

@@ -203,7 +203,13 @@ void Recordset::addNew()
 void Recordset::requireOwner(const QString& table, const QString& keyColumn, const Variant& key)
 {
     requireOpen();
-    m_writer.requireOwner({table, keyColumn, key});
+    m_writer.requireNamed({table, keyColumn, key, NamedAs::Owner});
+}
+
+void Recordset::requireReferenced(const QString& table, const QString& keyColumn, const Variant& key)
+{
+    requireOpen();
+    m_writer.requireNamed({table, keyColumn, key, NamedAs::Chosen});
 }
 
 void Recordset::update(Unmarked unmarked)

@@ -118,9 +118,12 @@ public:
     void setField(const QString& name, const Variant& value);
 
     void addNew();
-    // The object the row being edited names: the update that follows is refused, nothing
+    // The object the row being edited belongs to: the update that follows is refused, nothing
     // written, when another program deleted it meanwhile.
     void requireOwner(const QString& table, const QString& keyColumn, const Variant& key);
+    // The same for an object the user chose for the row (a destination, an owner, a recipient);
+    // the refusal says the chosen object was deleted.
+    void requireReferenced(const QString& table, const QString& keyColumn, const Variant& key);
     // Succeeds when the database took the change, even if reading the row back afterwards
     // fails: the row then shows what was written and is read again at the next requery.
     using Unmarked = RecordsetWriter::Unmarked;

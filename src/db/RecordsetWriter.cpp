@@ -57,11 +57,14 @@ bool rowExists(SqliteDb& db, const QString& table, const QString& keyColumn, con
                 .isNull();
 }
 
-void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key)
+void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key, NamedAs namedAs)
 {
-    if (!rowExists(db, table, keyColumn, key))
-        throwError(ErrorNumber::RowCannotBeLocated,
-                   QStringLiteral("The object this change belongs to has been deleted by another program. Nothing was written."));
+    if (rowExists(db, table, keyColumn, key))
+        return;
+    throwError(ErrorNumber::RowCannotBeLocated,
+               namedAs == NamedAs::Owner
+                   ? QStringLiteral("The object this change belongs to has been deleted by another program. Nothing was written.")
+                   : QStringLiteral("The object chosen for this change has been deleted by another program. Nothing was written."));
 }
 
 RecordsetWriter::RecordsetWriter(const RecordsetSource& source, RecordsetRows& rows, RecordsetIndexes& indexes, RecordsetView& view,
@@ -130,17 +133,17 @@ void RecordsetWriter::addNew()
     m_edit = newEdit(-1);
 }
 
-void RecordsetWriter::requireOwner(Owner owner)
+void RecordsetWriter::requireNamed(NamedObject object)
 {
     if (!m_edit)
         m_edit = newEdit(m_view.requireCurrentRow());
-    m_edit->owner = std::move(owner);
+    m_edit->named.push_back(std::move(object));
 }
 
-void RecordsetWriter::requireOwnerExists(const Edit& edit) const
+void RecordsetWriter::requireNamedExist(const Edit& edit) const
 {
-    if (edit.owner)
-        requireObjectExists(m_source.db(), edit.owner->table, edit.owner->keyColumn, edit.owner->key);
+    for (const NamedObject& object : edit.named)
+        requireObjectExists(m_source.db(), object.table, object.keyColumn, object.key, object.namedAs);
 }
 
 void RecordsetWriter::update(Unmarked unmarked)
@@ -223,7 +226,7 @@ void RecordsetWriter::updateRow(const Edit& edit, Unmarked unmarked)
         // the rows were read, the only change after this is our own, and the row read back
         // below shows it, so the next requery need not read everything again.
         const bool nothingElseChanged = !changesRowOrder(edit) && m_freshness.unchangedSinceRead();
-        requireOwnerExists(edit);
+        requireNamedExist(edit);
         const std::vector<Variant> current = m_source.readRow(key);
         if (current.size() != size_t(m_rows.columnCount()))
             rowCannotBeLocated();
@@ -295,7 +298,7 @@ void RecordsetWriter::insertRow(Edit& edit)
     WritePlan plan = planWrite(edit, target);
 
     Savepoint savepoint(db);
-    requireOwnerExists(edit);
+    requireNamedExist(edit);
     const int inserted = db.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(quoteIdentifier(target), plan.columns.join(QStringLiteral(", ")),
                                              QStringList(plan.columns.size(), QStringLiteral("?")).join(QStringLiteral(", "))),

@@ -29,11 +29,15 @@ void requireRowsChanged(int changed, int meant = 1);
 
 // Whether the table holds a row with the key.
 bool rowExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key);
-// A write whose row names an object (its owner) stores nothing once another program deleted that
-// object: called inside the write's transaction, before it writes, it raises the refusal when the
-// table holds no row with the key. So no row is ever written for an object that is gone, where
-// nothing would find it again (a number handed out twice, say).
-void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key);
+// How a row names another object: as the object it belongs to (its owner), or as one the user
+// chose for it (a destination, an owner, a recipient, a schedule). The refusal says which is gone.
+enum class NamedAs { Owner, Chosen };
+// A write whose row names an object stores nothing once another program deleted that object:
+// called inside the write's transaction, before it writes, it raises the refusal when the table
+// holds no row with the key. So no row is ever written for an object that is gone, where nothing
+// would find it again (a number handed out twice, a link that leads nowhere).
+void requireObjectExists(SqliteDb& db, const QString& table, const QString& keyColumn, const Variant& key,
+                         NamedAs namedAs = NamedAs::Owner);
 
 // How the database log's debug line begins when an update checks a column against the value read
 // because no window marked what the user was shown of it; the table and column follow.
@@ -68,14 +72,15 @@ public:
     std::optional<Variant> editedValue(int column) const;
     void setField(const QString& column, const Variant& value);
     void addNew();
-    // The object the row being edited names, by its table's key: the update that follows writes
-    // only while that object exists (requireObjectExists).
-    struct Owner {
+    // An object the row being edited names, by its table's key: the update that follows writes
+    // only while every object named so exists (requireObjectExists).
+    struct NamedObject {
         QString table;
         QString keyColumn;
         Variant key;
+        NamedAs namedAs = NamedAs::Owner;
     };
-    void requireOwner(Owner owner);
+    void requireNamed(NamedObject object);
     void cancel() { m_edit.reset(); }
     // Whether a written column that no window marked shown is a slip, reported on the database
     // log, or what the writer means: a row whose editor checks it itself. A write whose intent
@@ -91,7 +96,7 @@ private:
     struct Edit {
         int row = -1; // -1: a new row being added
         std::vector<std::optional<Variant>> values;
-        std::optional<Owner> owner;
+        std::vector<NamedObject> named;
     };
     // What one update or insert writes: target columns, and joined columns through their writers.
     struct WritePlan {
@@ -101,7 +106,7 @@ private:
     };
 
     void requireWritable() const;
-    void requireOwnerExists(const Edit& edit) const;
+    void requireNamedExist(const Edit& edit) const;
     void requireKeyColumn() const;
     Edit newEdit(int row) const;
     WritePlan planWrite(const Edit& edit, const QString& target) const;

@@ -161,7 +161,13 @@ void MessageSettingsEditors::writeAndLog(const Page& page, const QString& proced
     m_objects.markStoredAsShown(page.kind, id, column, [&](const Variant& stored) {
         return number ? holdsCode(stored, value.toDouble()) : !stored.isNull() && stored.toText() == value.toText();
     });
-    switch (m_objects.write(page.kind, id, errors, [&] { rs.setField(column, value); })) {
+    switch (m_objects.write(page.kind, id, errors, [&] {
+        // A schedule is named by its display name; another program may have deleted the one
+        // chosen since the list was filled. The name already stored is written back as it is.
+        if (column == kScheduleObjectName && rs.field(column) != value)
+            rs.requireReferenced(QStringLiteral("Schedule"), QStringLiteral("DisplayName"), value);
+        rs.setField(column, value);
+    })) {
     case ProfileObjects::Outcome::Done:
         break;
     case ProfileObjects::Outcome::Refused:

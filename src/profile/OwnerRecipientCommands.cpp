@@ -221,6 +221,11 @@ void OwnerRecipientCommands::assign(PopupIndex index, bool subscriber, const QSt
     const ProfileObjects::Outcome written = m_objects.write(p.kind, handler, errors, [&] {
         rs.setField(idColumn(p.owner), newId);
         rs.setField(typeColumn(p.owner), newType);
+        // Another program may have deleted the party since the search found it.
+        if (subscriber)
+            rs.requireReferenced(QStringLiteral("Subscriber"), QStringLiteral("SubscriberObjectID"), newId);
+        else
+            rs.requireReferenced(QStringLiteral("DistributionList"), QStringLiteral("SystemDListObjectID"), newId);
     });
     if (written == ProfileObjects::Outcome::Refused)
         showStored(p, handler);

@@ -560,21 +560,75 @@ TEST_F(DestinationCommandsTest, EverySetButtonSendsItsOwnLinkToAPickedDirectoryH
     EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
 }
 
-TEST_F(DestinationCommandsTest, AHandlerPickedAndDeletedMeanwhileIsStoredAndThePaneReportsItMissing)
+// Another program deletes the object picked while the dialog is open: the link is not written and
+// not logged, one message says so, and the tree and the pane show the link stored.
+TEST_F(DestinationCommandsTest, ADestinationPickedAndDeletedMeanwhileIsNeitherStoredNorLogged)
 {
-    const QString feedback = interviewId("customerfeedback");
-    const int key = row({"1"});
-    select(key);
-    dialogs.whileShown = [&] {
-        dialogs.pickInterviewer(feedback);
-        f.site.execute("DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?", {feedback});
+    const QString refused = "(error):-2147217864 (The object chosen for this change has been deleted by another program. "
+                            "Nothing was written.) in procedure linkProcessLinkInfo of Form frmMain";
+    const QString salesId = handlerId("salesch");
+    // Handlers nothing leads to, so that no other row shows them gone.
+    const QString forGreeting = createCallHandler(state(), handlerId("goodbyech"), "Farewell", QString());
+    const QString forKey = createCallHandler(state(), handlerId("goodbyech"), "Adieu", QString());
+    ASSERT_FALSE(forGreeting.isEmpty() || forKey.isEmpty());
+    const QString standard =
+        f.site.scalar("SELECT MessagingRuleObjectID FROM MessagingRule WHERE ParentObjectID = ? AND Alias = 'Standard'", {salesId})
+            .toText();
+    const auto greeting = [&] {
+        return linkColumns("MessagingRule", "", "MessagingRuleObjectID", standard, "ConversationName", "DestinationObjectID");
     };
-    menu().LinkInterviewer->trigger();
-    EXPECT_EQ(keyRow("openinggreetingch", "1"), "2|CHInterview|" + feedback + "|5|0");
-    EXPECT_EQ(updateLines().size(), 4);
-    EXPECT_EQ(type(key), Interviewer);
-    // The row shown again finds no such handler and the pane says so.
-    EXPECT_EQ(messages(), QStringList{"Error in LoadTabInfo. could not find interviewer object id:" + feedback});
+    const auto key = [&] { return keyRow("openinggreetingch", "1"); };
+    const auto keyText = [&] { return text(row({"1"})); };
+    struct Case {
+        const char* way;
+        std::function<void()> set; // the Set pressed or the row chosen
+        const char* item;
+        const char* table; // what the other program deletes
+        const char* keyColumn;
+        QString id;
+        std::function<QString()> link;
+        std::function<QString()> shown; // the box or the tree row that shows the link
+    };
+    const Case cases[] = {
+        {"a greeting's after-greeting action, from the pane",
+         [&] {
+             showInPane(salesId, CallHandler);
+             press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+         },
+         "LinkCallHandler", "CallHandler", "CallHandlerObjectID", forGreeting, greeting,
+         [&] { return box("txtHandlerGreetingsAfterGreetingAction_0"); }},
+        {"a key sent to a call handler", [&] { select(row({"1"})); }, "LinkCallHandler", "CallHandler", "CallHandlerObjectID",
+         forKey, key, keyText},
+        {"a key sent to a subscriber", [&] { select(row({"1"})); }, "LinkSubscriber", "CallHandler", "CallHandlerObjectID",
+         ownHandlerOf("hbrandt"), key, keyText},
+        {"a key sent to an interview handler", [&] { select(row({"1"})); }, "LinkInterviewer", "InterviewHandler",
+         "InterviewHandlerObjectID", interviewId("customerfeedback"), key, keyText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        rebuild();
+        c.set();
+        const QString linkBefore = c.link();
+        const QString shownBefore = c.shown();
+        const int linesBefore = updateLines().size();
+        messages().clear();
+        dialogs.whileShown = [&] {
+            const QString item = c.item;
+            if (item == "LinkCallHandler")
+                dialogs.pickCallHandler(c.id);
+            else if (item == "LinkSubscriber")
+                dialogs.pickSubscriber(c.id);
+            else
+                dialogs.pickInterviewer(c.id);
+            f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {c.id});
+        };
+        f.control<QAction>(c.item)->trigger();
+        dialogs.whileShown = nullptr;
+        EXPECT_EQ(messages(), QStringList{refused});
+        EXPECT_EQ(c.link(), linkBefore);
+        EXPECT_EQ(updateLines().size(), linesBefore);
+        EXPECT_EQ(c.shown(), shownBefore);
+    }
 }
 
 TEST_F(DestinationCommandsTest, ALinkChangedElsewhereWhileTheDialogSearchedIsNotReplacedByThePick)

@@ -864,29 +864,35 @@ TEST_F(RecordsetTest, ASpotPutsBackItsFilterAndItsRowByKeyAfterARequeryReadTheRo
     }
 }
 
-// A row that names an object is written, added or changed, only while the object is there, as
-// the database tells inside the write: once another program deleted it, nothing is written and
-// the edit is gone.
-TEST_F(RecordsetTest, ARowNamingAnObjectIsWrittenOnlyWhileTheObjectExists)
+// A row that names objects (the one it belongs to, one the user chose for it) is written, added or
+// changed, only while each is there, as the database tells inside the write: once another program
+// deleted one, nothing is written, the edit is gone, and the refusal says which was deleted.
+TEST_F(RecordsetTest, ARowNamingObjectsIsWrittenOnlyWhileTheyExist)
 {
+    const QString ownerGone = "The object this change belongs to has been deleted by another program. Nothing was written.";
+    const QString chosenGone = "The object chosen for this change has been deleted by another program. Nothing was written.";
     const struct {
         const char* what;
         bool addsRow;
-        bool ownerGone;
+        const char* deleted; // the handler another program deletes
+        QString refusal;     // empty: written
     } cases[] = {
-        {"added, its object there", true, false},
-        {"changed, its object there", false, false},
-        {"added, its object deleted", true, true},
-        {"changed, its object deleted", false, true},
+        {"added, its objects there", true, nullptr, ""},
+        {"changed, its objects there", false, nullptr, ""},
+        {"added, its owner deleted", true, "{cccc-3}", ownerGone},
+        {"changed, its owner deleted", false, "{cccc-3}", ownerGone},
+        {"added, the object chosen deleted", true, "{BBBB-2}", chosenGone},
+        {"changed, the object chosen deleted", false, "{BBBB-2}", chosenGone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         conn->db().exec("DELETE FROM Ext; INSERT INTO Ext(Digits, ParentObjectID) VALUES ('007', '{CCCC-3}'); "
-                        "INSERT OR IGNORE INTO Handler VALUES ('{CCCC-3}', 'Support', NULL, 0, 0, NULL)");
+                        "INSERT OR IGNORE INTO Handler VALUES ('{CCCC-3}', 'Support', NULL, 0, 0, NULL); "
+                        "INSERT OR IGNORE INTO Handler VALUES ('{bbbb-2}', 'sales', '', 0, NULL, NULL)");
         Recordset rs;
         rs.open("SELECT * FROM Ext", conn, writable("ExtObjectID"));
-        if (c.ownerGone)
-            conn->db().exec("DELETE FROM Handler WHERE HandlerObjectID = '{cccc-3}'");
+        if (c.deleted)
+            conn->db().execute("DELETE FROM Handler WHERE HandlerObjectID = ?", {c.deleted});
         auto write = [&] {
             if (c.addsRow) {
                 rs.addNew();
@@ -894,16 +900,16 @@ TEST_F(RecordsetTest, ARowNamingAnObjectIsWrittenOnlyWhileTheObjectExists)
             }
             rs.setField("Digits", "008");
             rs.requireOwner("Handler", "HandlerObjectID", "{cccc-3}");
+            rs.requireReferenced("Handler", "HandlerObjectID", "{bbbb-2}");
             rs.update();
         };
-        if (c.ownerGone) {
+        if (!c.refusal.isEmpty()) {
             try {
                 write();
                 ADD_FAILURE() << "written";
             } catch (const RuntimeError& e) {
                 EXPECT_EQ(e.number(), ErrorNumber::RowCannotBeLocated);
-                EXPECT_EQ(e.description(),
-                          "The object this change belongs to has been deleted by another program. Nothing was written.");
+                EXPECT_EQ(e.description(), c.refusal);
             }
             rs.cancelUpdate();
         } else {
@@ -911,9 +917,9 @@ TEST_F(RecordsetTest, ARowNamingAnObjectIsWrittenOnlyWhileTheObjectExists)
         }
         EXPECT_FALSE(rs.editInProgress());
         EXPECT_EQ(conn->db().scalar("SELECT group_concat(Digits) FROM (SELECT Digits FROM Ext ORDER BY rowid)").toText(),
-                  c.ownerGone ? "007"
-                  : c.addsRow ? "007,008"
-                              : "008");
+                  !c.refusal.isEmpty() ? "007"
+                  : c.addsRow          ? "007,008"
+                                       : "008");
     }
 }
 

@@ -142,6 +142,43 @@ TEST_F(MessageSettingsTest, AScheduleTheListDoesNotHoldIsKeptWhenTheEmptyListIsL
     EXPECT_EQ(linesSince(lines), QStringList());
 }
 
+// A schedule is named by its display name: once another program deleted the one chosen, the name is
+// neither stored nor logged, one message says so, and the list shows the schedule stored.
+TEST_F(MessageSettingsTest, AScheduleChosenAndDeletedElsewhereIsNeitherStoredNorLogged)
+{
+    const struct {
+        const Page& page;
+        const char* chosen; // none: the list left on the stored schedule, which is written back as it is
+    } cases[] = {{kPages[0], "Weekdays"}, {kPages[1], "Extended Hours"}, {kPages[0], nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.page.prefix) + (c.chosen ? ", another chosen" : ", the stored one"));
+        const QString prefix = c.page.prefix;
+        showMessages(c.page);
+        showTab(c.page.tabs, "Profile");
+        const QString list = "cmb" + prefix + "ProfileSchedule";
+        const QString before = aliasColumn("CallHandler", c.page.handlerAlias, "ScheduleObjectName").toText();
+        ASSERT_EQ(shown(list), before);
+        auto* schedule = control<QComboBox>(list);
+        const QString chosen = c.chosen ? c.chosen : before;
+        schedule->setCurrentIndex(schedule->findText(chosen));
+        f.site.execute("DELETE FROM Schedule WHERE DisplayName = ?", {chosen});
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        leaveField(list, "txt" + prefix + "ProfileAlias");
+        EXPECT_EQ(aliasColumn("CallHandler", c.page.handlerAlias, "ScheduleObjectName").toText(), before);
+        EXPECT_EQ(shown(list), before);
+        if (!c.chosen) {
+            EXPECT_TRUE(f.prompts.messages.isEmpty()) << f.prompts.messages.join('|').toStdString();
+            EXPECT_EQ(linesSince(lines).size(), 1);
+            continue;
+        }
+        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + list
+                                                  + "_Validate: The object chosen for this change has been "
+                                                    "deleted by another program. Nothing was written."});
+        EXPECT_EQ(linesSince(lines), QStringList());
+    }
+}
+
 TEST_F(MessageSettingsTest, AFailedUpdateIsReportedOnceRestoresTheControlAndLogsNothing)
 {
     showHandler("salesch");

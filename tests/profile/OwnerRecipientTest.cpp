@@ -265,4 +265,56 @@ TEST_F(OwnerRecipientTest, APartySetElsewhereWhileTheSearchRanIsNeitherReplacedN
     }
 }
 
+// Another program deletes the party picked while the search is open: nothing is stored or logged,
+// one message says so, and the box goes on showing the party stored.
+TEST_F(OwnerRecipientTest, APartyPickedAndDeletedMeanwhileIsNeitherStoredNorLogged)
+{
+    struct Case {
+        const char* item;
+        bool interviewer;
+        const char* box;
+        const char* prefix; // of the role's columns
+        const char* table;  // what the other program deletes
+        const char* keyColumn;
+        QString id;
+        std::function<void()> pick;
+    };
+    const QString grace = subscriberId("gwhitfield");
+    const QString graceHandler = ownHandlerOf("gwhitfield");
+    const QString hannah = subscriberId("hbrandt");
+    const QString hannahHandler = ownHandlerOf("hbrandt");
+    const QString everyone = listId("allemployees");
+    const Case cases[] = {
+        {"TabsSetOwnerHandlerSubscriber", false, "txtHandlerProfileOwner", "Administrator", "Subscriber", "SubscriberObjectID",
+         grace, [&] { dialogs.pickSubscriber(graceHandler); }},
+        {"TabsSetHandlerRecipientDistributionList", false, "txtHandlerMessagesRecipient", "Recipient", "DistributionList",
+         "SystemDListObjectID", everyone, [&] { dialogs.findDistributionList(everyone, "All Employees"); }},
+        {"TabsSetRecipientInterviewerSubscriber", true, "txtInterviewerRecipient", "Recipient", "Subscriber", "SubscriberObjectID",
+         hannah, [&] { dialogs.pickSubscriber(hannahHandler); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const QString table = c.interviewer ? "InterviewHandler" : "CallHandler";
+        const QString alias = c.interviewer ? "customerfeedback" : "salesch";
+        auto showIt = [&] { c.interviewer ? showInterviewer(alias) : showHandler(alias); };
+        showIt();
+        const QString before = stored(table, alias, c.prefix);
+        const QString shownBefore = shown(c.box);
+        c.pick();
+        dialogs.whileShown = [&] { f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {c.id}); };
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+        item(c.item)->trigger();
+        dialogs.whileShown = nullptr;
+        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + QString(c.item)
+                                                  + "_Click: The object chosen for this change has been deleted by another "
+                                                    "program. Nothing was written."});
+        EXPECT_EQ(stored(table, alias, c.prefix), before);
+        EXPECT_EQ(linesSince(lines), QStringList());
+        EXPECT_EQ(shown(c.box), shownBefore);
+        showIt();
+        EXPECT_EQ(shown(c.box), shownBefore);
+    }
+}
+
 } // namespace
