@@ -63,15 +63,16 @@ public:
     // rsInterviewQuestion, as the page's load does; the rest of the page stays as it is.
     virtual void ReloadInterviewQuestions() = 0;
     // The call handler whose greetings and transfer rules a page shows (for the subscriber page,
-    // the subscriber's own handler); empty while the page shows none. The editors find their rows
-    // by it, whatever the shared recordsets stand on meanwhile.
+    // the subscriber's own handler); empty while the page shows none, or is not the one in front.
+    // The editors find their rows by it, whatever the shared recordsets stand on meanwhile.
     virtual QString ShownCallHandlerID(EditorPage page) const = 0;
     // The interview handler and the directory handler their pages show; empty while they show
-    // none. The profile editors write to these objects, wherever the shared recordsets stand.
+    // none or are not in front. The profile editors write to these objects, wherever the shared
+    // recordsets stand.
     virtual QString ShownInterviewHandlerID() const = 0;
     virtual QString ShownDirectoryHandlerID() const = 0;
     // The subscriber whose row the subscriber page shows (its own call handler is
-    // ShownCallHandlerID of that page); empty while the page shows none.
+    // ShownCallHandlerID of that page); empty while the page shows none or is not in front.
     virtual QString ShownSubscriberID() const = 0;
     // The object the page in front shows, with the node type that loads it; false while that
     // page shows none, and for a leaf.

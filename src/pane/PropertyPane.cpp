@@ -552,7 +552,7 @@ QString PropertyPane::ShownCallHandlerID(EditorPage page) const
 QString PropertyPane::ShownSubscriberID() const
 {
     const auto* section = dynamic_cast<const SubscriberSection*>(m_sections[SubscriberTab]);
-    return section ? section->shownSubscriberID() : QString();
+    return section && currentIndex() == SubscriberTab ? section->shownSubscriberID() : QString();
 }
 
 bool PropertyPane::ShownObject(QString& strObjectID, qint16& iObjectType) const
@@ -568,6 +568,8 @@ bool PropertyPane::ShownObject(QString& strObjectID, qint16& iObjectType) const
 
 QString PropertyPane::shownObjectID(Tab tab) const
 {
+    // A page no longer in front shows nothing to act on: what it still holds is of an object the
+    // pane has left (another program may have deleted it since).
     const PaneSection* section = m_sections[size_t(tab)];
-    return section ? section->shownObjectID() : QString();
+    return section && currentIndex() == tab ? section->shownObjectID() : QString();
 }

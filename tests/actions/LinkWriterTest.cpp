@@ -262,6 +262,7 @@ TEST_F(LinkWriterTest, ASubscribersExitIsWrittenForTheSubscriberThePaneStandsOnA
     const QString benHandler = ownHandlerOf("bcarter");
     select(row({"0"}));
     const QString rowText = text(row({"0"}));
+    f.program->pane().ShowNodeTypeTab(Subscriber);
     f.program->pane().LoadTabInfo(benHandler, Subscriber);
     f.control<QPushButton>("cmdSubscriberConversationExitAction")->click();
     menu().hide();

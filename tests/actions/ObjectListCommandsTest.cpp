@@ -765,6 +765,7 @@ TEST_F(PaneEditThenListTest, AMenuCommandChecksAnEditTypedInThePaneFirst)
         if (!c.stored) {
             EXPECT_EQ(option->isChecked(), checked);
         }
+        expectTreeAgreesWithTheAfterGreetingOption();
     }
 }
 

@@ -225,8 +225,11 @@ namespace {
 TEST_F(GreetingSettingsTest, TheSubscriberPagesBoxesWriteTheirOwnHandlersGreetingsWhereverTheRowsStand)
 {
     show("amoreno_ch", 1);
-    // The call handler page shown since: the shared rows now stand on another handler's greetings.
-    show("salesch");
+    // The shared rows stand on another handler's greetings, as a redraw or a search can leave them.
+    RecordsetCache& cache = f.state->cache;
+    cache.rsCallHandler.moveToKey("CallHandlerObjectID", handlerId("salesch"));
+    cache.rsMessagingRule.setFilter("ParentObjectID", handlerId("salesch"));
+    cache.rsMessagingRule.moveFirst();
     const QString salesBusy = greetingColumn("salesch", "Busy", "TimeExpires").textOrEmpty();
     const int lines = updateLines().size();
 

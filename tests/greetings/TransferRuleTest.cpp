@@ -409,8 +409,11 @@ TEST_F(TransferRuleTest, AfterTheSharedRowsMovedToAnotherHandlerTheShownOneIsWri
 TEST_F(TransferRuleTest, TheSubscriberPagesRuleIsItsOwnHandlersWhereverTheRowsStand)
 {
     showTwin(kSubscriber);
-    // The call handler page shown since: the shared rows now stand on another handler's rules.
-    show("salesch");
+    // The shared rows stand on another handler's rules, as a redraw or a search can leave them.
+    RecordsetCache& cache = f.state->cache;
+    cache.rsCallHandler.moveToKey("CallHandlerObjectID", handlerId("salesch"));
+    cache.rsContactRule.setFilter("ParentObjectID", handlerId("salesch"));
+    cache.rsContactRule.moveFirst();
     const QString salesBefore = stored("salesch", "Alternate");
     const int lines = updateLines().size();
     control<QRadioButton>("optSubscriberTransferSendToGreeting")->click();
