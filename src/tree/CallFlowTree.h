@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class OutlineGrid;
 class OutlineGridView;
@@ -73,6 +74,8 @@ private:
     QString handlerName(const QString& handlerId, bool bareName);
     QString namedObject(Recordset& rs, const QString& keyColumn, const QString& objectId, const QString& missingMessage);
     bool isPlaceholder(int row) const;
+    // The rows whose object is the one with that id, in order.
+    std::vector<int> rowsShowing(const QString& strObjectID) const;
     void setHourglass(bool on);
 
     // Runs one step of a procedure that handles its own errors: invalid use of Null passes

@@ -171,26 +171,27 @@ void CallFlowTree::UpdateRowText(qint16 iRow)
     });
 }
 
-void CallFlowTree::UpdateAllInstancesOfOBjectInTree(const QString& strObjectID)
+std::vector<int> CallFlowTree::rowsShowing(const QString& strObjectID) const
 {
     // Leaves and placeholders carry no id; an empty id names no object.
+    std::vector<int> rows;
     if (strObjectID.isEmpty())
-        return;
-    const int count = m_grid.rowCount();
-    for (int r = 0; r < count; ++r) {
+        return rows;
+    for (int r = 0; r < m_grid.rowCount(); ++r)
         if (m_grid.cellText(r, TreeColumn::ObjectID).compare(strObjectID, Qt::CaseInsensitive) == 0)
-            UpdateRowText(static_cast<qint16>(r));
-    }
+            rows.push_back(r);
+    return rows;
+}
+
+void CallFlowTree::UpdateAllInstancesOfOBjectInTree(const QString& strObjectID)
+{
+    for (const int r : rowsShowing(strObjectID))
+        UpdateRowText(static_cast<qint16>(r));
 }
 
 bool CallFlowTree::ShowsObject(const QString& strObjectID) const
 {
-    if (strObjectID.isEmpty())
-        return false;
-    for (int r = 0; r < m_grid.rowCount(); ++r)
-        if (m_grid.cellText(r, TreeColumn::ObjectID).compare(strObjectID, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return !rowsShowing(strObjectID).empty();
 }
 
 void CallFlowTree::RefreshAllRowText()

@@ -110,10 +110,12 @@ public:
     virtual bool GridViewInFront() const = 0;
     // The hourglass while a handler works.
     virtual void setBusy(bool busy) = 0;
-    // Before a command that takes no focus (a menu item, a tab) changes what the pane shows: the
-    // pane's box that has the focus is checked as leaving it checks it, and left. False when the
-    // check refused what the box holds (its message shown): the command then does nothing, and
-    // the pane stays on its object.
+    // Before a menu command changes what the pane shows: the pane's box that has the focus is
+    // checked as leaving it checks it, when it holds a change not checked yet, and left (the gate
+    // the tab's change, the pane's load and closing pass too). False when the check refused what
+    // the box holds (its message shown): the command then does nothing, and the pane stays on its
+    // object. True when the check found the box's object deleted by another program: the tree
+    // was built anew and the command goes on.
     virtual bool LeaveEditedField() = 0;
 };
 

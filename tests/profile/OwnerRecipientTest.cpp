@@ -216,81 +216,43 @@ TEST_F(OwnerRecipientTest, AHandlerChangedElsewhereSinceTheLoadIsReportedOnceAnd
     EXPECT_EQ(linesSince(lines), QStringList());
 }
 
-TEST_F(OwnerRecipientTest, APartySetElsewhereWhileTheSearchRanIsNeitherReplacedNorLoggedAndTheBoxShowsIt)
+// Another program changes the handler's party, or deletes the party picked, while the search is
+// open: nothing is stored or logged, one message says why, and the box shows the party stored, as
+// the next load of the page does.
+TEST_F(OwnerRecipientTest, APartyChangedOrDeletedWhileTheSearchRanIsNeitherStoredNorLogged)
 {
-    struct Case {
-        const char* item;
-        bool interviewer;
-        const char* box;
-        const char* prefix; // of the role's columns
-        QString theirs;     // what the other program stores while the dialog is open
-        int theirType;
-        std::function<void()> pick; // what the administrator picks
-    };
-    const Case cases[] = {
-        {"TabsSetHandlerRecipientSubscriber", false, "txtHandlerMessagesRecipient", "Recipient", subscriberId("dokafor"), 1,
-         [&] { dialogs.pickSubscriber(ownHandlerOf("amoreno")); }},
-        {"TabsSetOWnerHandlerDL", false, "txtHandlerProfileOwner", "Administrator", listId("supportteam"), 2,
-         [&] { dialogs.findDistributionList(listId("allemployees"), "All Employees"); }},
-        {"TabsSetOwnerInterviewerSubscriber", true, "txtInterviewerOwner", "Administrator", listId("allemployees"), 2,
-         [&] { dialogs.pickSubscriber(ownHandlerOf("bcarter")); }},
-        {"TabsSetRecipientInterviewerDistributionList", true, "txtInterviewerRecipient", "Recipient", subscriberId("dokafor"), 1,
-         [&] { dialogs.findDistributionList(listId("supportteam"), "Support Team"); }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.item);
-        const QString table = c.interviewer ? "InterviewHandler" : "CallHandler";
-        const QString alias = c.interviewer ? "customerfeedback" : "salesch";
-        auto showIt = [&] { c.interviewer ? showInterviewer(alias) : showHandler(alias); };
-        showIt();
-        const QString before = shown(c.box);
-        c.pick();
-        dialogs.whileShown = [&] {
-            f.site.execute(QString("UPDATE %1 SET %2ObjectID = ?, %2ObjectIDType = ? WHERE Alias = ?").arg(table, c.prefix),
-                           {c.theirs, c.theirType, alias});
-            f.searchSubscribersAndCancel();
-        };
-        f.prompts.messages.clear();
-        const int lines = updateLines().size();
-        item(c.item)->trigger();
-        dialogs.whileShown = nullptr;
-        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + QString(c.item) + "_Click: " + kRowChanged});
-        EXPECT_EQ(stored(table, alias, c.prefix), c.theirs + "|" + QString::number(c.theirType));
-        EXPECT_EQ(linesSince(lines), QStringList());
-        // The box shows the party stored, as the next load of the page does.
-        const QString after = shown(c.box);
-        EXPECT_NE(after, before);
-        showIt();
-        EXPECT_EQ(after, shown(c.box));
-    }
-}
-
-// Another program deletes the party picked while the search is open: nothing is stored or logged,
-// one message says so, and the box goes on showing the party stored.
-TEST_F(OwnerRecipientTest, APartyPickedAndDeletedMeanwhileIsNeitherStoredNorLogged)
-{
-    struct Case {
-        const char* item;
-        bool interviewer;
-        const char* box;
-        const char* prefix; // of the role's columns
-        const char* table;  // what the other program deletes
-        const char* keyColumn;
-        QString id;
-        std::function<void()> pick;
-    };
+    const QString kChosenGone = "The object chosen for this change has been deleted by another program. Nothing was written.";
     const QString grace = subscriberId("gwhitfield");
-    const QString graceHandler = ownHandlerOf("gwhitfield");
     const QString hannah = subscriberId("hbrandt");
-    const QString hannahHandler = ownHandlerOf("hbrandt");
     const QString everyone = listId("allemployees");
+    struct Case {
+        const char* item;
+        bool interviewer;
+        const char* box;
+        const char* prefix;         // of the role's columns
+        std::function<void()> pick; // what the administrator picks
+        // What the other program does while the dialog is open: stores its own party, or
+        // deletes the one picked.
+        QString theirs;
+        int theirType;
+        const char* deletedFrom = nullptr;
+        const char* deletedKey = nullptr;
+    };
     const Case cases[] = {
-        {"TabsSetOwnerHandlerSubscriber", false, "txtHandlerProfileOwner", "Administrator", "Subscriber", "SubscriberObjectID",
-         grace, [&] { dialogs.pickSubscriber(graceHandler); }},
-        {"TabsSetHandlerRecipientDistributionList", false, "txtHandlerMessagesRecipient", "Recipient", "DistributionList",
-         "SystemDListObjectID", everyone, [&] { dialogs.findDistributionList(everyone, "All Employees"); }},
-        {"TabsSetRecipientInterviewerSubscriber", true, "txtInterviewerRecipient", "Recipient", "Subscriber", "SubscriberObjectID",
-         hannah, [&] { dialogs.pickSubscriber(hannahHandler); }},
+        {"TabsSetHandlerRecipientSubscriber", false, "txtHandlerMessagesRecipient", "Recipient",
+         [&] { dialogs.pickSubscriber(ownHandlerOf("amoreno")); }, subscriberId("dokafor"), 1},
+        {"TabsSetOWnerHandlerDL", false, "txtHandlerProfileOwner", "Administrator",
+         [&] { dialogs.findDistributionList(listId("allemployees"), "All Employees"); }, listId("supportteam"), 2},
+        {"TabsSetOwnerInterviewerSubscriber", true, "txtInterviewerOwner", "Administrator",
+         [&] { dialogs.pickSubscriber(ownHandlerOf("bcarter")); }, listId("allemployees"), 2},
+        {"TabsSetRecipientInterviewerDistributionList", true, "txtInterviewerRecipient", "Recipient",
+         [&] { dialogs.findDistributionList(listId("supportteam"), "Support Team"); }, subscriberId("dokafor"), 1},
+        {"TabsSetOwnerHandlerSubscriber", false, "txtHandlerProfileOwner", "Administrator",
+         [&] { dialogs.pickSubscriber(ownHandlerOf("gwhitfield")); }, grace, 0, "Subscriber", "SubscriberObjectID"},
+        {"TabsSetHandlerRecipientDistributionList", false, "txtHandlerMessagesRecipient", "Recipient",
+         [&] { dialogs.findDistributionList(everyone, "All Employees"); }, everyone, 0, "DistributionList", "SystemDListObjectID"},
+        {"TabsSetRecipientInterviewerSubscriber", true, "txtInterviewerRecipient", "Recipient",
+         [&] { dialogs.pickSubscriber(ownHandlerOf("hbrandt")); }, hannah, 0, "Subscriber", "SubscriberObjectID"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -301,19 +263,32 @@ TEST_F(OwnerRecipientTest, APartyPickedAndDeletedMeanwhileIsNeitherStoredNorLogg
         const QString before = stored(table, alias, c.prefix);
         const QString shownBefore = shown(c.box);
         c.pick();
-        dialogs.whileShown = [&] { f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.table, c.keyColumn), {c.id}); };
+        dialogs.whileShown = [&] {
+            if (c.deletedFrom) {
+                f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.deletedFrom, c.deletedKey), {c.theirs});
+                return;
+            }
+            f.site.execute(QString("UPDATE %1 SET %2ObjectID = ?, %2ObjectIDType = ? WHERE Alias = ?").arg(table, c.prefix),
+                           {c.theirs, c.theirType, alias});
+            f.searchSubscribersAndCancel();
+        };
         f.prompts.messages.clear();
         const int lines = updateLines().size();
         item(c.item)->trigger();
         dialogs.whileShown = nullptr;
-        EXPECT_EQ(f.prompts.messages, QStringList{"Error in " + QString(c.item)
-                                                  + "_Click: The object chosen for this change has been deleted by another "
-                                                    "program. Nothing was written."});
-        EXPECT_EQ(stored(table, alias, c.prefix), before);
+        EXPECT_EQ(f.prompts.messages,
+                  QStringList{"Error in " + QString(c.item) + "_Click: " + (c.deletedFrom ? kChosenGone : kRowChanged)});
+        const QString after = shown(c.box);
+        if (c.deletedFrom) {
+            EXPECT_EQ(stored(table, alias, c.prefix), before);
+            EXPECT_EQ(after, shownBefore);
+        } else {
+            EXPECT_EQ(stored(table, alias, c.prefix), c.theirs + "|" + QString::number(c.theirType));
+            EXPECT_NE(after, shownBefore);
+        }
         EXPECT_EQ(linesSince(lines), QStringList());
-        EXPECT_EQ(shown(c.box), shownBefore);
         showIt();
-        EXPECT_EQ(shown(c.box), shownBefore);
+        EXPECT_EQ(shown(c.box), after);
     }
 }
 
