@@ -10,6 +10,7 @@
 #include "widgets/OutlineGrid.h"
 
 #include <QAccessible>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
@@ -859,10 +860,15 @@ TEST_P(ClosingWithAnEditTest, TheEditIsStoredOrRefusedBeforeTheTrailer)
     typeWithoutLeaving(valid ? Edit{"1", "txtHandlerProfileDisplayName", "Sales Closing"}
                              : Edit{"1", "txtHandlerProfileExtension", inUse.constData()});
 
-    if (byExit)
-        EXPECT_THROW(chooseFromMenuBar({"file"}, "Exit"), ProcessEnded);
-    else
-        EXPECT_THROW(f.window->close(), ProcessEnded);
+    // The item's command and the window's close event, as the menu and the close box deliver
+    // them: the end of the process (an exception here) then unwinds through no frame of Qt's that
+    // holds what it would have to free.
+    if (byExit) {
+        EXPECT_THROW(emit f.control<QAction>("Exit")->triggered(), ProcessEnded);
+    } else {
+        QCloseEvent closing;
+        EXPECT_THROW(static_cast<QObject*>(f.window)->event(&closing), ProcessEnded);
+    }
 
     const QString log = f.changeLogText();
     const qsizetype trailer = log.indexOf("Session ended at +");
