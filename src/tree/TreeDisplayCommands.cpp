@@ -135,12 +135,17 @@ void TreeDisplayCommands::buildWithoutShowing(const std::function<void()>& build
         buildToRoot();
 }
 
-void TreeDisplayCommands::rebuild()
+void TreeDisplayCommands::buildFromRoot()
 {
     buildWithoutShowing([this] {
         m_tree.ClearTree();
         m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
     });
+}
+
+void TreeDisplayCommands::rebuild()
+{
+    buildFromRoot();
     showBuiltTree();
 }
 
@@ -288,10 +293,7 @@ void TreeDisplayCommands::BuildTreeAnew()
         && holds(QStringLiteral("Alias"), kOpeningGreetingAlias))
         runStepSilently(
             [&] { m_tree.setTreeRoot(handlers.field(CacheFields::CallHandlerObjectID).toText(), TreeNodeType::CallHandler); });
-    buildWithoutShowing([this] {
-        m_tree.ClearTree();
-        m_tree.AddNewNode(m_tree.TreeRootObjectID(), m_tree.TreeRootNodeType());
-    });
+    buildFromRoot();
 }
 
 void TreeDisplayCommands::rebuildWithList()

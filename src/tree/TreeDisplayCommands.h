@@ -65,7 +65,9 @@ private:
     // Runs build, which makes the tree's rows, and leaves the root row current, showing none of
     // the rows made current on the way: the command then shows one object, once.
     void buildWithoutShowing(const std::function<void()>& build);
-    // Empties the tree, builds it again from its root and shows what a tree built anew shows.
+    // Empties the tree and builds it again from its root, showing none of its rows.
+    void buildFromRoot();
+    // The same, then what a tree built anew shows.
     void rebuild();
     // The same after the object list is read again.
     void rebuildWithList();
