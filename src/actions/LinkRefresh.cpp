@@ -221,6 +221,12 @@ void LinkRefresh::showInBox(const ChosenLink& link, Recordset& rs, const QString
 void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString& rowCode, const QString& strObjectID,
                           const QString& strConversation, qint16 iAction, qint16 iKeyType, bool bIsPrimary)
 {
+    redraw(After::Write, link, place, rowCode, strObjectID, strConversation, iAction, iKeyType, bIsPrimary);
+}
+
+void LinkRefresh::redraw(After after, const ChosenLink& link, LinkPlace place, const QString& rowCode, const QString& strObjectID,
+                         const QString& strConversation, qint16 iAction, qint16 iKeyType, bool bIsPrimary)
+{
     switch (place) {
     case LinkPlace::InterviewerAfterMessage: {
         m_state.cache.RequeryAllRecordsets();
@@ -246,11 +252,12 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
     }
 
     const bool fromPane = m_popUpState.bLinkFromTab();
+    const bool written = after == After::Write;
     // The object whose link was set, read before a rebuild's row change loads the root's page.
     const std::optional<PaneObject> shown = fromPane ? paneObject() : std::nullopt;
     OutlineGrid* grid = m_parts.grid;
     // The branch of the object's own row; a row of another object keeps its branch.
-    if (fromPane && grid && m_parts.tree && grid->row() >= 0
+    if (written && fromPane && grid && m_parts.tree && grid->row() >= 0
         && (iKeyType == LinkObjectType::Subscriber || iKeyType == LinkObjectType::CallHandler)
         && (!shown || rowShows(grid->row(), *shown))) {
         m_parts.tree->RemoveChildren(static_cast<qint16>(grid->row()));
@@ -261,7 +268,7 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
     const bool treeInFront = !m_parts.window || !m_parts.window->GridViewInFront();
     const bool rebuild = (place == LinkPlace::Greeting && checked(m_parts.options.ShowAfterGreetingLinks))
                          || (place == LinkPlace::AfterMessage && checked(m_parts.options.ShowAfterMessageLinks));
-    const bool rebuilt = treeInFront && rebuild && grid && m_parts.tree;
+    const bool rebuilt = written && treeInFront && rebuild && grid && m_parts.tree;
     if (rebuilt) {
         // The root the new tree makes current is not shown on the way: what follows shows one
         // object, once.
@@ -281,7 +288,7 @@ void LinkRefresh::refresh(const ChosenLink& link, LinkPlace place, const QString
             reloadPaneObject(*shown, rebuilt);
         else
             reloadPane();
-        if (m_parts.tree)
+        if (written && m_parts.tree)
             m_parts.tree->RefreshAllRowText();
     } else {
         reloadCurrentRow();
@@ -305,5 +312,6 @@ bool LinkRefresh::leadsToSubscriber(const LinkAsStored& link) const
 void LinkRefresh::showStored(const ChosenLink& link, LinkPlace place, const QString& rowCode, const LinkAsStored& stored)
 {
     // An empty destination would store Null: it is what a link without one shows.
-    refresh(link, place, rowCode, stored.objectId, stored.conversation, stored.action, stored.type, leadsToSubscriber(stored));
+    redraw(After::Refusal, link, place, rowCode, stored.objectId, stored.conversation, stored.action, stored.type,
+           leadsToSubscriber(stored));
 }

@@ -83,6 +83,12 @@ private:
     void showInBox(const ChosenLink& link, Recordset& rs, const QString& keyColumn, const QString& prefix);
     bool checked(const QAction* option) const;
     bool leadsToSubscriber(const LinkAsStored& link) const;
+    // What the tree and the pane follow: a link written, or one refused and shown as stored.
+    // Nothing changed for a refused one but its own rows and the pane: the other rows are left as
+    // they are.
+    enum class After { Write, Refusal };
+    void redraw(After after, const ChosenLink& link, LinkPlace place, const QString& rowCode, const QString& strObjectID,
+                const QString& strConversation, qint16 iAction, qint16 iKeyType, bool bIsPrimary);
 
     SharedState& m_state;
     const LinkPopUpState& m_popUpState;

@@ -597,6 +597,14 @@ TEST_F(DestinationCommandsTest, ADestinationPickedAndDeletedMeanwhileIsNeitherSt
          },
          "LinkCallHandler", "CallHandler", "CallHandlerObjectID", forGreeting, greeting,
          [&] { return box("txtHandlerGreetingsAfterGreetingAction_0"); }},
+        // A handler the tree shows elsewhere: its rows stay as they are, and say nothing.
+        {"a greeting's after-greeting action, from the pane, to a handler the tree shows",
+         [&] {
+             showInPane(salesId, CallHandler);
+             press("cmbHandlerGreetingChangeAfterGreetingAction_0");
+         },
+         "LinkCallHandler", "CallHandler", "CallHandlerObjectID", handlerId("supportch"), greeting,
+         [&] { return box("txtHandlerGreetingsAfterGreetingAction_0"); }},
         {"a key sent to a call handler", [&] { select(row({"1"})); }, "LinkCallHandler", "CallHandler", "CallHandlerObjectID",
          forKey, key, keyText},
         {"a key sent to a subscriber", [&] { select(row({"1"})); }, "LinkSubscriber", "CallHandler", "CallHandlerObjectID",
