@@ -354,7 +354,10 @@ void frmMain::shutDownWithEditChecked()
 {
     // Closing asks nothing because every change is written already: an edit still in a box is
     // written (and logged before the trailer) or refused with its message, and the run ends.
-    guarded(m_state.prompts, [this] { leaveEditedFieldFor(nullptr); });
+    guarded(m_state.prompts, [this] {
+        if (m_parts.pane)
+            m_parts.pane->fieldValidation().leaveFocusedControlClosing(this);
+    });
     ShutDownApplication(m_state);
 }
 

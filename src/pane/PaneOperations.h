@@ -17,10 +17,15 @@ public:
     // Fills the pane's fixed lists; once, at start-up.
     virtual void PopulateControls() = 0;
     // Shows the object in the page of its node type, which the caller has brought to the front.
+    // Both first check a box the user typed into; when that check finds its object deleted by
+    // another program, the tree built anew shows what exists, and they leave it so.
     virtual void LoadTabInfo(const QString& strObjectID, qint16 iObjectType) = 0;
     // Shows exactly the page of a node type, emptied for the load that follows, and selects it;
     // false, and nothing changes, for a node type that has no page.
     virtual bool ShowNodeTypeTab(qint16 nodeType) = 0;
+    // The tree has no row to show (its root could not be built): the page in front is emptied
+    // and closed to input, and the pane names no object until the next load.
+    virtual void ShowNoObject() = 0;
     // True while a load fills the controls: the editors' handlers then apply what they show but
     // write nothing.
     virtual bool LoadInProgress() const = 0;
@@ -77,6 +82,8 @@ public:
     // The object the page in front shows, with the node type that loads it; false while that
     // page shows none, and for a leaf.
     virtual bool ShownObject(QString& strObjectID, qint16& iObjectType) const = 0;
+    // The name of that object as the page showed it; empty while the page in front shows none.
+    virtual QString ShownObjectName() const = 0;
     // The Validate events of the pane's fields.
     virtual FieldValidation& fieldValidation() = 0;
 };

@@ -159,10 +159,12 @@ bool PropertyPane::ShowNodeTypeTab(qint16 nodeType)
     const int tab = tabOf(nodeType);
     if (tab < 0)
         return false;
-    leaveEditedField();
+    if (!leaveEditedField())
+        return true;
     // The page comes to the front emptied and is drawn so at once: until its object is loaded,
     // the screen shows neither the object shown before nor what this page showed last time.
     clearPage(Tab(tab));
+    setEnabled(true);
     // The tab comes to the front before the others go, so the control never passes through a
     // state with no visible tab.
     setTabVisible(tab, true);
@@ -173,6 +175,18 @@ bool PropertyPane::ShowNodeTypeTab(qint16 nodeType)
     if (lblCurrentObjectDisplayName)
         lblCurrentObjectDisplayName->repaint();
     return true;
+}
+
+void PropertyPane::ShowNoObject()
+{
+    // Nothing of the object shown before stays on the screen, and no box of it keeps the focus
+    // for an edit that has nowhere to go.
+    if (QWidget* focus = window()->focusWidget(); focus && isAncestorOf(focus))
+        focus->clearFocus();
+    ++m_objectsShown;
+    stopMediaControls();
+    clearPage(Tab(currentIndex()));
+    setEnabled(false);
 }
 
 void PropertyPane::clearPage(Tab tab)
@@ -190,13 +204,17 @@ void PropertyPane::clearPage(Tab tab)
     m_fieldValidation->shownAnew(window());
 }
 
-void PropertyPane::leaveEditedField()
+bool PropertyPane::leaveEditedField()
 {
     // Whatever asked for the load (a row or an entry chosen by a screen reader, say) took no
     // focus from the box: what the user typed there is checked before it is replaced. A refusal
     // has shown its message; the load goes on, as the row it shows is chosen already.
-    if (m_loading == 0)
-        m_fieldValidation->leaveFocusedControl(window(), nullptr);
+    if (m_loading > 0)
+        return true;
+    const int shown = m_objectsShown;
+    m_fieldValidation->leaveFocusedControl(window(), nullptr);
+    // The check found its object deleted by another program and showed what exists instead.
+    return m_objectsShown == shown;
 }
 
 PropertyPane::SectionAttachment::SectionAttachment(PropertyPane& pane, Tab tab, PaneSection& section)
@@ -291,7 +309,8 @@ void PropertyPane::LoadTabInfo(const QString& strObjectID, qint16 iObjectType)
         m_pendingLoad = PendingLoad{strObjectID, iObjectType};
         return;
     }
-    leaveEditedField();
+    if (!leaveEditedField())
+        return;
     loadObject(strObjectID, iObjectType);
     runPendingLoad();
 }
@@ -307,6 +326,8 @@ void PropertyPane::runPendingLoad()
 void PropertyPane::loadObject(const QString& strObjectID, qint16 iObjectType)
 {
     const LoadScope load(*this);
+    ++m_objectsShown;
+    setEnabled(true);
     // Paint events run during a load (the greetings', the message boxes'); the pane and its
     // header keep what the screen showed until every value is in, never a half-filled page.
     const HeldPainting held({this, lblCurrentObjectDisplayName});
@@ -564,6 +585,13 @@ bool PropertyPane::ShownObject(QString& strObjectID, qint16& iObjectType) const
     strObjectID = shownObjectID(Tab(tab));
     iObjectType = kNodeTypes[tab];
     return !strObjectID.isEmpty();
+}
+
+QString PropertyPane::ShownObjectName() const
+{
+    QString id;
+    qint16 type = 0;
+    return ShownObject(id, type) && lblCurrentObjectDisplayName ? lblCurrentObjectDisplayName->text() : QString();
 }
 
 QString PropertyPane::shownObjectID(Tab tab) const

@@ -59,6 +59,7 @@ public:
     void PopulateControls() override;
     void LoadTabInfo(const QString& strObjectID, qint16 iObjectType) override;
     bool ShowNodeTypeTab(qint16 nodeType) override;
+    void ShowNoObject() override;
     bool LoadInProgress() const override { return m_loading > 0; }
     void ShowDirectoryHandlerTabs() override;
     void CreateMediaControl(MediaControl which) override;
@@ -78,6 +79,7 @@ public:
     QString ShownDirectoryHandlerID() const override { return shownObjectID(DirectoryHandlerTab); }
     QString ShownSubscriberID() const override;
     bool ShownObject(QString& strObjectID, qint16& iObjectType) const override;
+    QString ShownObjectName() const override;
     FieldValidation& fieldValidation() override { return *m_fieldValidation; }
 
     void tabInfoTab_Click(int PreviousTab);
@@ -112,8 +114,10 @@ public:
 
 private:
     void clearPage(Tab tab);
-    // The box the user typed into, checked before a load replaces what it shows.
-    void leaveEditedField();
+    // The box the user typed into, checked before a load replaces what it shows. False when the
+    // check showed another object meanwhile (its own was deleted): that stands, and the load
+    // asked for stops there.
+    bool leaveEditedField();
     void loadSection(Tab tab, const QString& strObjectID, bool stopFirst);
     void loadLeaf(const QString& action);
     void loadObject(const QString& strObjectID, qint16 iObjectType);
@@ -137,6 +141,8 @@ private:
     QMetaObject::Connection m_greetingTabClick;
     QMetaObject::Connection m_subscriberGreetingTabClick;
     int m_loading = 0;
+    // Each object shown, or none: a check that showed one is told from one that did not.
+    int m_objectsShown = 0;
     struct PendingLoad {
         QString strObjectID;
         qint16 iObjectType;

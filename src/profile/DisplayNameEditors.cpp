@@ -56,7 +56,7 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
     Recordset& rs = m_objects.recordset(kind);
     const StepErrors errors(QStringLiteral("Error in ") + procedure + QStringLiteral(": "));
     auto showStored = [&] {
-        runStep(state.prompts, errors, [&] {
+        m_objects.attempt(kind, id, errors, [&] {
             m_objects.showStored(kind, id, kTextName, [box](const Variant& stored) { showQuietly(box, stored.textOrEmpty()); });
         });
     };
@@ -72,10 +72,10 @@ void DisplayNameEditors::validate(ProfileObjects::Kind kind, QLineEdit* box, con
 
     // The interview handler's name is written only when it differs in more than letter case.
     bool write = true;
-    if (kind == ProfileObjects::Kind::Interviewer && !runStep(state.prompts, errors, [&] {
+    if (kind == ProfileObjects::Kind::Interviewer && m_objects.attempt(kind, id, errors, [&] {
             m_objects.positionOn(kind, id);
             write = rs.field(kTextName).textOrEmpty().compare(name, Qt::CaseInsensitive) != 0;
-        }))
+        }) != ProfileObjects::Outcome::Done)
         return;
     m_objects.markStoredAsShown(kind, id, kTextName,
                                 [&](const Variant& stored) { return !write || (!stored.isNull() && stored.toText() == name); });

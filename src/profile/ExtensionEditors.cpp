@@ -198,13 +198,15 @@ void ExtensionEditors::requireShownExtension(Kind kind, const QString& id, const
 
 void ExtensionEditors::showStored(Kind kind, const QString& id, QLineEdit* box, const StepErrors& errors)
 {
+    if (m_objects.windowClosing())
+        return;
     SharedState& state = m_objects.state();
     Recordset& rs = m_objects.recordset(kind);
     // Another connection may have changed the row: the database, not the cache, says what is
     // stored.
     runStepSilently([&] { state.cache.rsDTMFAccessID.requery(); });
     runStepSilently([&] { rs.requery(); });
-    runStep(state.prompts, errors, [&] {
+    m_objects.attempt(kind, id, errors, [&] {
         m_objects.showStored(kind, id, kDTMFAccessID, [box](const Variant& stored) { showQuietly(box, stored.textOrEmpty()); });
     });
 }

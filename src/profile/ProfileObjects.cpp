@@ -9,6 +9,7 @@
 #include "db/RowUpdate.h"
 #include "pane/PaneOperations.h"
 #include "tree/TreeOperations.h"
+#include "widgets/FieldValidation.h"
 
 namespace {
 
@@ -86,8 +87,11 @@ void ProfileObjects::positionOn(Kind kind, const QString& id) const
 ProfileObjects::Outcome ProfileObjects::attempt(Kind kind, const QString& id, const StepErrors& errors,
                                                 const std::function<void()>& step) const
 {
-    // Named before the step: once the object is found gone, the rows read again no longer hold it.
-    const QString name = heldName(kind, id);
+    // Named as the page showed it: once the object is found gone, the rows read again no longer
+    // hold it.
+    QString name = m_pane.ShownObjectName();
+    if (name.isEmpty())
+        name = heldName(kind, id);
     try {
         step();
         return Outcome::Done;
@@ -167,6 +171,9 @@ void ProfileObjects::log(Kind kind, const QString& id, const QString& column, co
 
 void ProfileObjects::redraw(Kind kind, const QString& id, bool objectList) const
 {
+    // Nothing is read again for a screen that is going away.
+    if (windowClosing())
+        return;
     // The rows are those of the edited object, not of the tree's current row: an object picked
     // from the object list is not the tree's. The redraw puts the shared rows back where it found
     // them, but the list's reload reads them again, which loses the object's row when another
@@ -190,13 +197,28 @@ bool ProfileObjects::showWhatExistsIfGone(Kind kind, const QString& id, const QS
         runStepSilently([&] { gone = !rowExists(connection->db(), tableName(kind), keyColumn(kind), id); });
     if (!gone)
         return false;
-    QString root;
-    if (m_rootCommands)
-        runStepSilently([&] { root = m_rootCommands->ShowTreeAnew(); });
     QString message = (name.isEmpty() ? QStringLiteral("The object shown") : QStringLiteral("\"%1\"").arg(name))
                       + QStringLiteral(" has been deleted by another program, so nothing was written for it.");
-    if (!root.isEmpty())
-        message += QStringLiteral(" The tree now starts from \"%1\".").arg(root);
+    if (!windowClosing() && m_rootCommands) {
+        TreeBuiltAnew tree;
+        runStepSilently([&] { tree = m_rootCommands->ShowTreeAnew(); });
+        switch (tree.outcome) {
+        case TreeBuiltAnew::Outcome::Built:
+            message += QStringLiteral(" The tree now starts from \"%1\".").arg(tree.root);
+            break;
+        case TreeBuiltAnew::Outcome::CannotBeBuilt:
+            message += QStringLiteral(" The tree cannot be built because the object it starts from was deleted; choose File > "
+                                      "Load new tree starting with... to go on.");
+            break;
+        case TreeBuiltAnew::Outcome::LeftToCommand:
+            return true;
+        }
+    }
     m_state.prompts.msgBox(message);
     return true;
+}
+
+bool ProfileObjects::windowClosing() const
+{
+    return m_pane.fieldValidation().windowClosing();
 }

@@ -68,13 +68,17 @@ public:
     // stored.
     void log(Kind kind, const QString& id, const QString& column, const Variant& value) const;
     // Redraws the tree rows that show the object and, when asked, the object list; the object is
-    // the current row of its recordset again afterwards.
+    // the current row of its recordset again afterwards. Nothing while the window closes.
     void redraw(Kind kind, const QString& id, bool objectList) const;
+    // The window is closing while its edit is checked: a refused step has only to say so, since
+    // nothing is shown again on a screen that is going away.
+    bool windowClosing() const;
 
 private:
     // After a step failed: when the database no longer holds the object (another program deleted
-    // it), the tree is built anew and shows an object that exists, and the user is told; true
-    // then. False when the object is there, or the database cannot tell now.
+    // it), the tree is built anew and shows an object that exists, and the user is told (unless
+    // the menu command under way builds the tree itself and tells why it cannot); true then.
+    // False when the object is there, or the database cannot tell now.
     bool showWhatExistsIfGone(Kind kind, const QString& id, const QString& name) const;
     // A column of the object's row as held, wherever the recordset stands; Null when the rows do
     // not hold the object.

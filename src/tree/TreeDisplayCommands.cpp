@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -81,25 +82,25 @@ void TreeDisplayCommands::connectTo(const TreeCommandItems& items, TreeSelection
     UserPrompts& prompts = m_state.prompts;
     // A menu item takes no focus: an edit typed into the pane is checked before the command
     // shows anything there, and one refused stops the command.
-    auto wire = [&](QAction* item, void (TreeDisplayCommands::*handler)()) {
+    auto wire = [&](QAction* item, void (TreeDisplayCommands::*handler)(), Then then) {
         if (item)
-            connectGuarded(prompts, item, &QAction::triggered, this, [this, item, handler] {
-                if (leaveEditedField(item))
+            connectGuarded(prompts, item, &QAction::triggered, this, [this, item, handler, then] {
+                if (leaveEditedField(item, then))
                     (this->*handler)();
             });
     };
-    wire(items.ShowIgnoreKey, &TreeDisplayCommands::ShowIgnoreKey_Click);
-    wire(items.ShowNoLeafs, &TreeDisplayCommands::ShowNoLeafs_Click);
-    wire(items.ShowAfterMessageLinks, &TreeDisplayCommands::ShowAfterMessageLinks_Click);
-    wire(items.ShowAfterGreetingLinks, &TreeDisplayCommands::ShowAfterGreetingLinks_Click);
-    wire(items.ExpandAllNodes, &TreeDisplayCommands::ExpandAllNodes_Click);
-    wire(items.CollapseNodes, &TreeDisplayCommands::CollapseNodes_Click);
-    wire(items.RefreshDatabase, &TreeDisplayCommands::RefreshDatabase_Click);
-    wire(items.SearchForSubscriber, &TreeDisplayCommands::SearchForSubscriber_Click);
-    wire(items.CreateNewCallHandler, &TreeDisplayCommands::CreateNewCallHandler_Click);
+    wire(items.ShowIgnoreKey, &TreeDisplayCommands::ShowIgnoreKey_Click, Then::BuildsFromRoot);
+    wire(items.ShowNoLeafs, &TreeDisplayCommands::ShowNoLeafs_Click, Then::BuildsFromRoot);
+    wire(items.ShowAfterMessageLinks, &TreeDisplayCommands::ShowAfterMessageLinks_Click, Then::BuildsFromRoot);
+    wire(items.ShowAfterGreetingLinks, &TreeDisplayCommands::ShowAfterGreetingLinks_Click, Then::BuildsFromRoot);
+    wire(items.ExpandAllNodes, &TreeDisplayCommands::ExpandAllNodes_Click, Then::Other);
+    wire(items.CollapseNodes, &TreeDisplayCommands::CollapseNodes_Click, Then::BuildsFromRoot);
+    wire(items.RefreshDatabase, &TreeDisplayCommands::RefreshDatabase_Click, Then::BuildsFromRoot);
+    wire(items.SearchForSubscriber, &TreeDisplayCommands::SearchForSubscriber_Click, Then::Other);
+    wire(items.CreateNewCallHandler, &TreeDisplayCommands::CreateNewCallHandler_Click, Then::Other);
 }
 
-bool TreeDisplayCommands::leaveEditedField(QAction* item)
+bool TreeDisplayCommands::leaveEditedField(QAction* item, Then then)
 {
     if (!m_window)
         return true;
@@ -108,6 +109,7 @@ bool TreeDisplayCommands::leaveEditedField(QAction* item)
     const bool checked = item->isChecked();
     if (item->isCheckable())
         item->setChecked(!checked);
+    const QScopedValueRollback rebuildFollows(m_rebuildFollows, then == Then::BuildsFromRoot);
     if (!m_window->LeaveEditedField())
         return false;
     if (item->isCheckable())
@@ -267,17 +269,26 @@ void TreeDisplayCommands::RefreshDatabase_Click()
     rebuildWithList();
 }
 
-QString TreeDisplayCommands::ShowTreeAnew()
+TreeBuiltAnew TreeDisplayCommands::ShowTreeAnew()
 {
     m_state.cache.RequeryAllRecordsets();
+    const bool buildable = chooseRootThatExists();
+    // The command that follows tries the root again, and its message says what is missing.
+    if (!buildable && m_rebuildFollows)
+        return {TreeBuiltAnew::Outcome::LeftToCommand, QString()};
     if (m_objectList)
         m_objectList->LoadGridView();
-    BuildTreeAnew();
+    if (buildable)
+        buildFromRoot();
+    else
+        buildWithoutShowing([this] { m_tree.ClearTree(); });
     showBuiltTree();
-    return m_grid.rowCount() > 0 ? m_grid.cellText(0, TreeColumn::Main) : QString();
+    if (!buildable || m_grid.rowCount() == 0)
+        return {TreeBuiltAnew::Outcome::CannotBeBuilt, QString()};
+    return {TreeBuiltAnew::Outcome::Built, m_grid.cellText(0, TreeColumn::Main)};
 }
 
-void TreeDisplayCommands::BuildTreeAnew()
+bool TreeDisplayCommands::chooseRootThatExists()
 {
     Recordset& handlers = m_state.cache.rsCallHandler;
     const auto holds = [&](const QString& column, const QString& value) {
@@ -288,11 +299,22 @@ void TreeDisplayCommands::BuildTreeAnew()
         });
         return found;
     };
+    if (holds(CacheFields::CallHandlerObjectID, m_tree.TreeRootObjectID()))
+        return true;
     // A tree with a root that is gone would stay empty: it starts where the program starts it.
-    if (!holds(CacheFields::CallHandlerObjectID, m_tree.TreeRootObjectID())
-        && holds(QStringLiteral("Alias"), kOpeningGreetingAlias))
-        runStepSilently(
-            [&] { m_tree.setTreeRoot(handlers.field(CacheFields::CallHandlerObjectID).toText(), TreeNodeType::CallHandler); });
+    if (!holds(QStringLiteral("Alias"), kOpeningGreetingAlias))
+        return false;
+    bool chosen = false;
+    runStepSilently([&] {
+        m_tree.setTreeRoot(handlers.field(CacheFields::CallHandlerObjectID).toText(), TreeNodeType::CallHandler);
+        chosen = true;
+    });
+    return chosen;
+}
+
+void TreeDisplayCommands::BuildTreeAnew()
+{
+    chooseRootThatExists();
     buildFromRoot();
 }
 

@@ -53,15 +53,20 @@ public:
     void CreateNewCallHandler_Click();
     void PopUpSetAsTreeRoot_Click() override;
     void BuildTreeAnew() override;
-    QString ShowTreeAnew() override;
+    TreeBuiltAnew ShowTreeAnew() override;
 
     // What the user is told when expand all stops at the tree's row limit.
     static QString expandAllLimitMessage();
 
 private:
+    // What a menu command does after the pane's edited box is checked.
+    enum class Then { BuildsFromRoot, Other };
     // The menu item's command may go on: the pane's edited box was checked and left. Else the
     // item's check mark is put back.
-    bool leaveEditedField(QAction* item);
+    bool leaveEditedField(QAction* item, Then then);
+    // Makes the opening greeting the root when the root is gone; false, the root left as it is,
+    // when neither is in the cache.
+    bool chooseRootThatExists();
     // Runs build, which makes the tree's rows, and leaves the root row current, showing none of
     // the rows made current on the way: the command then shows one object, once.
     void buildWithoutShowing(const std::function<void()>& build);
@@ -89,4 +94,6 @@ private:
     DialogOperations* m_dialogs = nullptr;
     QPointer<QWidget> m_progressParent;
     ExpandAllProgressFactory m_progress;
+    // While the box is checked for a command that builds the tree from its root next.
+    bool m_rebuildFollows = false;
 };

@@ -77,8 +77,20 @@ void TreeEvents::ATTree_AfterRowColChange(int, int, int NewRow, int)
 
 void TreeEvents::ShowCurrentRow()
 {
-    if (m_grid.row() >= 0)
-        ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
+    if (m_grid.rowCount() > 0) {
+        if (m_grid.row() >= 0)
+            ATTree_AfterRowColChange(0, 0, m_grid.row(), m_grid.col());
+        return;
+    }
+    // A tree whose root could not be built: what the pane and the references showed is of an
+    // object the tree no longer has.
+    ++m_shows;
+    if (m_actions)
+        m_actions->resetLinkFromTab();
+    if (m_pane)
+        m_pane->ShowNoObject();
+    if (m_references)
+        m_references->ClearReferences();
 }
 
 void TreeEvents::ShowObject(const QString& strObjectID, qint16 iNodeType)

@@ -66,6 +66,18 @@ public:
     virtual void DeferLoadsDuring(const std::function<void()>& body) = 0;
 };
 
+// What became of the tree built anew after another program deleted an object the window shows.
+struct TreeBuiltAnew {
+    enum class Outcome {
+        Built,         // it starts from `root`
+        CannotBeBuilt, // neither its root nor the opening greeting exists: it has no row
+        LeftToCommand, // the same, and the menu command under way builds the tree from its root
+                       // next, saying itself why it cannot
+    };
+    Outcome outcome = Outcome::CannotBeBuilt;
+    QString root; // the name of the object it starts from
+};
+
 // Re-rooting from the tree's own row: what the action popup's "Set As New Tree Root" calls.
 class TreeRootCommands {
 public:
@@ -77,10 +89,10 @@ public:
     // of its rows: the caller shows what it shows. The list is left as it is.
     virtual void BuildTreeAnew() = 0;
     // After another program deleted the object the pane shows: what changed read again, the list
-    // reloaded and the tree built anew (BuildTreeAnew), then shown as a rebuild shows it, so that
-    // the pane, the tree and the list show what exists. The name of the object the tree now
-    // starts from; empty when no tree could be built.
-    virtual QString ShowTreeAnew() = 0;
+    // reloaded and the tree built anew as BuildTreeAnew builds it, then shown as a rebuild shows
+    // it, so that the pane, the tree and the list show what exists. A tree that cannot be built is
+    // left empty without a word, for the caller to explain.
+    virtual TreeBuiltAnew ShowTreeAnew() = 0;
 };
 
 // The tree's row selection: what the editors call to show the current row again, or an object
@@ -90,7 +102,8 @@ public:
     virtual ~TreeSelection() = default;
     // Every caller passes the grid's current row as NewRow.
     virtual void ATTree_AfterRowColChange(int OldRow, int OldCol, int NewRow, int NewCol) = 0;
-    // The row change run again for the tree's current row; nothing while the tree has none.
+    // The row change run again for the tree's current row. A tree with no row (its root could not
+    // be built) shows no object: the pane and the references are emptied.
     virtual void ShowCurrentRow() = 0;
     // Shows an object that the tree's current row need not show (an entry of the object list, the
     // object whose link the pane set): its page comes to the front and loads it, and the references

@@ -161,3 +161,9 @@ bool FieldValidation::leaveFocusedControl(QWidget* window, QWidget* next)
         window->focusWidget()->clearFocus();
     return true;
 }
+
+void FieldValidation::leaveFocusedControlClosing(QWidget* window)
+{
+    const QScopedValueRollback<bool> closing(m_closing, true);
+    leaveFocusedControl(window, nullptr);
+}

@@ -39,6 +39,10 @@ public:
     // is shown) has left the change nowhere to go: true then, and the focus leaves the control.
     // True, the focus left alone, when no watched control has it.
     bool leaveFocusedControl(QWidget* window, QWidget* next);
+    // The same as the window closes: a handler that refuses then has only to say so, since nothing
+    // is shown again on a screen that is going away (windowClosing tells it while it runs).
+    void leaveFocusedControlClosing(QWidget* window);
+    bool windowClosing() const { return m_closing; }
 
     // Whether the watched control that has the window's focus holds a value the user changed
     // since it took the focus, was last checked or was shown anew.
@@ -72,4 +76,5 @@ private:
     QHash<QObject*, QVariant> m_shown;
     int m_loads = 0;
     bool m_busy = false;
+    bool m_closing = false;
 };

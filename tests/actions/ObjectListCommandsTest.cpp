@@ -1,6 +1,8 @@
 #include "actions/ActionEditing.h"
 #include "actions/ActionsFixture.h"
 #include "actions/LinkPopUpMenu.h"
+#include "db/Connection.h"
+#include "db/Sqlite.h"
 #include "dialogs/HandlerCreation.h"
 #include "fakes/ScriptedDialogs.h"
 #include "fixtures/PaneFixture.h"
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWheelEvent>
+#include <sqlite3.h>
 
 namespace {
 
@@ -505,15 +508,21 @@ protected:
         const char* typed;
     };
 
-    void typeWithoutLeaving(const Edit& edit)
+    // The list marks the operator, then the tree's row that leads to the object (none: the root)
+    // is clicked.
+    void showFromTheTree(const char* treeRow)
     {
         activate();
-        select(edit.treeRow ? 0 : 1); // the object's row is then clicked as another row
+        select(treeRow ? 0 : 1); // the object's row is then clicked as another row
         f.control<QTabWidget>("TabTreeGrid")->setCurrentIndex(1);
         f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(CallHandlers);
         settle();
         clickEntry(listRow("operatorch"));
-        clickTreeRow(edit.treeRow ? row({edit.treeRow}) : 0);
+        clickTreeRow(treeRow ? row({treeRow}) : 0);
+    }
+    void typeWithoutLeaving(const Edit& edit)
+    {
+        showFromTheTree(edit.treeRow);
         box = f.control<QLineEdit>(edit.box);
         bringToFront(box);
         QTest::mouseClick(box, Qt::LeftButton);
@@ -887,6 +896,70 @@ TEST_P(ClosingWithAnEditTest, TheEditIsStoredOrRefusedBeforeTheTrailer)
 
 INSTANTIATE_TEST_SUITE_P(CloseBoxAndExit, ClosingWithAnEditTest, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
 
+// Another program holds the database while the window closes with an edit typed, or has deleted
+// the object the edit is for: one message says that nothing was written, and then the window ends
+// without reading anything again for a screen that is going away.
+class ClosingWithAnEditElsewhereTest : public PaneEditThenListTest,
+                                       public ::testing::WithParamInterface<std::tuple<bool, const char*, const char*>> {};
+
+TEST_P(ClosingWithAnEditElsewhereTest, OneMessageThenTheWindowEndsWithoutReadingAgain)
+{
+    const auto [byExit, elsewhere, boxName] = GetParam();
+    const bool locked = QString(elsewhere) == "a lock";
+    const QString box(boxName);
+    typeWithoutLeaving({"1", boxName, box == "txtHandlerProfileDisplayName" ? "Sales Closing" : "45"});
+    // Every statement the run starts is counted, and every wait for another program's lock,
+    // which gives up at once.
+    struct Counts {
+        int statements = 0;
+        int waits = 0;
+    } counts, atMessage{-1, -1};
+    const auto count = [&counts](sqlite3* db) {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT, [](unsigned, void* c, void*, void*) { return ++static_cast<Counts*>(c)->statements, 0; },
+            &counts);
+        sqlite3_busy_handler(
+            db, [](void* c, int) { return ++static_cast<Counts*>(c)->waits, 0; }, &counts);
+    };
+    const std::shared_ptr<Connection> cache = state().cache.rsCallHandler.activeConnection();
+    count(cache->db().handle());
+    f.onConnection = count;
+    SqliteDb holder(f.site.databasePath(), SqliteDb::Mode::ReadWrite);
+    if (locked)
+        holder.exec("BEGIN EXCLUSIVE");
+    else
+        deleteWithItsLinks(handlerId("salesch"));
+    f.prompts.whileShown = [&](const QString&) { atMessage = counts; };
+
+    if (byExit) {
+        EXPECT_THROW(emit f.control<QAction>("Exit")->triggered(), ProcessEnded);
+    } else {
+        QCloseEvent closing;
+        EXPECT_THROW(static_cast<QObject*>(f.window)->event(&closing), ProcessEnded);
+    }
+
+    f.onConnection = nullptr;
+    f.prompts.whileShown = nullptr;
+    sqlite3_trace_v2(cache->db().handle(), 0, nullptr, nullptr);
+    sqlite3_busy_timeout(cache->db().handle(), 5000);
+    if (locked)
+        holder.exec("ROLLBACK");
+    // The extension is checked against every object first, which the lock stops.
+    const QString lockMessage = box == "txtHandlerProfileExtension" ? "Error in isValidExtension:database is locked"
+                                                                    : "Error in " + box + "_Validate: database is locked";
+    EXPECT_EQ(messages(),
+              QStringList{locked ? lockMessage : "\"Sales\" has been deleted by another program, so nothing was written for it."});
+    EXPECT_EQ(counts.statements, atMessage.statements);
+    EXPECT_EQ(counts.waits, atMessage.waits);
+    EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+    EXPECT_GE(f.changeLogText().indexOf("Session ended at +"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(CloseBoxAndExit, ClosingWithAnEditElsewhereTest,
+                         ::testing::Combine(::testing::Bool(), ::testing::Values("a lock", "a deletion"),
+                                            ::testing::Values("txtHandlerProfileDisplayName", "txtHandlerProfileExtension",
+                                                              "txtHandlerMessagesMaxMessageLength")));
+
 // Another program deleted the object whose name is typed and not left, then a command that takes
 // no focus checks it: one message names the object and says so, the tree is built anew from its
 // root (from the opening greeting when the root is what was deleted) and the command goes on.
@@ -985,6 +1058,156 @@ TEST_F(PaneEditThenListTest, AnEditOfAnObjectAnotherProgramDeletedLeavesEveryCom
             if (option->isChecked())
                 chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
         }
+}
+
+// With the opening greeting deleted by another program while the tree starts from it, no tree can
+// be built. Whatever the pane's Display Name box holds (a name typed, nothing but the focus taken
+// while the window was not the active one, or no focus at all), each command gives at most one
+// message, nothing of the deleted handler stays shown, no box of it keeps the focus, and Load new
+// tree opens its dialog at the first try.
+class OpeningGreetingDeletedTest : public PaneEditThenListTest,
+                                   public ::testing::WithParamInterface<std::tuple<const char*, const char*>> {};
+
+TEST_P(OpeningGreetingDeletedTest, EachCommandSaysAtMostOneThingAndLoadNewTreeGoesOn)
+{
+    const auto [boxHolds, command] = GetParam();
+    const QString greeting = handlerId("openinggreetingch");
+    const QString support = handlerId("supportch");
+    const QString couldNotFind = "Could not find CallHandlerObjectID:" + greeting;
+    const QString cannotBuild = "\"Opening Greeting\" has been deleted by another program, so nothing was written for it. The "
+                                "tree cannot be built because the object it starts from was deleted; choose File > Load new "
+                                "tree starting with... to go on.";
+    const QString holds(boxHolds);
+    if (holds == "a name") {
+        typeWithoutLeaving({nullptr, "txtHandlerProfileDisplayName", "Front Desk"});
+    } else {
+        showFromTheTree(nullptr);
+        box = f.control<QLineEdit>("txtHandlerProfileDisplayName");
+        if (holds == "the focus taken unseen") {
+            // A click into the box while another window is the active one (a message box just
+            // closed, on a desktop without a window manager): the box takes the focus unseen.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+            QTest::mouseClick(box, Qt::LeftButton);
+            other.hide();
+            activate();
+            ASSERT_TRUE(box->hasFocus());
+        }
+        lines = updateLines().size();
+    }
+    ASSERT_EQ(shownObject(), greeting);
+    deleteWithItsLinks(greeting);
+    messages().clear();
+    const int shownBefore = dialogs.shown.size();
+    const bool edited = holds != "no focus";
+    const auto paneHoldsTheFocus = [&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && f.program->pane().isAncestorOf(focus);
+    };
+    const auto loadNewTree = [&] {
+        dialogs.pickCallHandler(support);
+        chooseFromMenuBar({"file", "StartTreeWith"}, "CreateNewCallHandler");
+        EXPECT_EQ(dialogs.shown.size(), shownBefore + 1);
+        EXPECT_EQ(tree().TreeRootObjectID(), support);
+        EXPECT_EQ(shownObject(), support);
+        EXPECT_EQ(treeOrList()->currentIndex(), 0);
+    };
+
+    const QString c(command);
+    if (c == "F2" || c == "an option") {
+        if (c == "F2")
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.window, Qt::Key_F2);
+        else
+            chooseFromMenuBar({"Options"}, "ShowAfterGreetingLinks");
+        // The rebuild's own message, and nothing of the deleted handler left on the screen.
+        EXPECT_EQ(messages(), QStringList{couldNotFind});
+        EXPECT_EQ(grid().rowCount(), 0);
+        EXPECT_EQ(shownObject(), QString());
+        EXPECT_EQ(f.control<QLabel>("lblCurrentObjectDisplayName")->text(), QString());
+        EXPECT_FALSE(paneHoldsTheFocus());
+        // A click into the box, then Load new tree: its dialog at the first try, without a word.
+        messages().clear();
+        QTest::mouseClick(box, Qt::LeftButton);
+        loadNewTree();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('|').toStdString();
+    } else if (c == "the tab") {
+        clickTab(treeOrList(), 1);
+        EXPECT_EQ(messages(), edited ? QStringList{cannotBuild} : QStringList());
+        EXPECT_EQ(treeOrList()->currentIndex(), 1);
+        EXPECT_EQ(shownObject(), handlerId("operatorch"));
+        EXPECT_FALSE(paneHoldsTheFocus());
+    } else {
+        loadNewTree();
+        EXPECT_EQ(messages(), edited ? QStringList{cannotBuild} : QStringList());
+    }
+    EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+}
+
+// An option rebuilds from the rows read before, which still hold the opening greeting unless the
+// check of an edit read them again: it is tried with an edit only.
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OpeningGreetingDeletedTest,
+    ::testing::Values(std::make_tuple("a name", "F2"), std::make_tuple("a name", "an option"), std::make_tuple("a name", "the tab"),
+                      std::make_tuple("a name", "Load new tree"), std::make_tuple("the focus taken unseen", "F2"),
+                      std::make_tuple("the focus taken unseen", "an option"), std::make_tuple("the focus taken unseen", "the tab"),
+                      std::make_tuple("the focus taken unseen", "Load new tree"), std::make_tuple("no focus", "F2"),
+                      std::make_tuple("no focus", "the tab"), std::make_tuple("no focus", "Load new tree")));
+
+// A tree row or a list entry made current by code (no focus moves, as a screen reader may do it)
+// while a name typed for an object another program deleted waits in its box: the pane's load
+// checks it first, one message names the object, and the pane shows what the tree built anew
+// shows (the list's entry, with the list in front), its page filled.
+TEST_F(PaneEditThenListTest, ARowOrEntryMadeCurrentByCodeAfterTheEditedObjectWasDeletedShowsWhatExists)
+{
+    for (const bool fromTheList : {false, true}) {
+        SCOPED_TRACE(fromTheList ? "a list entry" : "a tree row");
+        // Each round types into an object of its own.
+        const char* alias = fromTheList ? "supportch" : "salesch";
+        const QString edited = handlerId(alias);
+        const QString gone = QString("\"%1\" has been deleted by another program, so nothing was written for it. The tree now "
+                                     "starts from \"Opening Greeting\".")
+                                 .arg(fromTheList ? "Support" : "Sales");
+        if (fromTheList) {
+            activate();
+            treeOrList()->setCurrentIndex(1);
+            f.control<QComboBox>("cmbShowObjectType")->setCurrentIndex(CallHandlers);
+            settle();
+            clickEntry(listRow(alias));
+            box = f.control<QLineEdit>("txtHandlerProfileDisplayName");
+            bringToFront(box);
+            QTest::mouseClick(box, Qt::LeftButton);
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(box, "Sales West");
+            lines = updateLines().size();
+            messages().clear();
+        } else {
+            typeWithoutLeaving({"1", "txtHandlerProfileDisplayName", "Sales West"});
+        }
+        ASSERT_EQ(shownObject(), edited);
+        deleteWithItsLinks(edited);
+
+        QString chosen;
+        if (fromTheList) {
+            const int entry = listRow("operatorch");
+            list->setCurrentIndex(list->rows().index(entry, 1));
+            chosen = entryId(entry);
+        } else {
+            select(row({"2"}));
+        }
+        settle();
+
+        EXPECT_EQ(messages(), QStringList{gone});
+        EXPECT_TRUE(linesSince().isEmpty()) << linesSince().join('|').toStdString();
+        const QString shown = shownObject();
+        EXPECT_EQ(shown, fromTheList ? chosen : objectId(grid().row()));
+        const QString name = f.site.scalar("SELECT TextName FROM CallHandler WHERE CallHandlerObjectID = ?", {shown}).toText();
+        EXPECT_FALSE(name.isEmpty());
+        EXPECT_EQ(f.control<QLabel>("lblCurrentObjectDisplayName")->text(), name);
+        EXPECT_EQ(box->text(), name);
+        EXPECT_TRUE(f.control<QWidget>("tabInfoTab")->isEnabled());
+    }
 }
 
 // A click into the list while another control has the focus shows the entry clicked, once: the

@@ -213,10 +213,15 @@ TEST_F(DisplayNameTest, ANameChangedElsewhereSinceTheLoadIsReportedOnceShownAsSt
 }
 
 // Another program deleted the object since the page showed it: the write is refused with one
-// message that names the object and says so, nothing is logged, and the tree built anew shows an
-// object that exists. The same for the profile's other editors that write the object's own row.
-TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndShowsAnObjectThatExists)
+// message that names the object as the page showed it and says so, nothing is logged, and the
+// tree built anew shows an object that exists. The same for the profile's other editors that
+// write the object's own row, and the same whether or not a search read the rows again meanwhile
+// (the rows held then no longer have the object).
+class DeletedObjectEditTest : public DisplayNameTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DeletedObjectEditTest, GivesOneMessageAndShowsAnObjectThatExists)
 {
+    const bool readAgain = GetParam();
     const struct {
         Editor editor;
         int listedKind;
@@ -243,6 +248,8 @@ TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndS
                                                                                     : "CallHandlerObjectID");
         f.site.execute("DELETE FROM DTMFAccessID WHERE ParentObjectID = ?", {id});
         f.site.execute(QString("DELETE FROM %1 WHERE %2 = ?").arg(c.editor.table, key), {id});
+        if (readAgain)
+            f.searchSubscribersAndCancel();
         f.prompts.messages.clear();
         const int lines = updateLines().size();
 
@@ -257,6 +264,8 @@ TEST_F(DisplayNameTest, AnEditOfAnObjectAnotherProgramDeletedGivesOneMessageAndS
         EXPECT_EQ(column("CallHandler", "CallHandlerObjectID", shownId, "CallHandlerObjectID").toText(), shownId);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadAgainOrNot, DeletedObjectEditTest, ::testing::Bool());
 
 TEST_F(DisplayNameTest, ANameChangedElsewhereThatASearchReadIsRefusedAndShownAsStoredWhereverItShows)
 {

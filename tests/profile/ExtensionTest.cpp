@@ -638,4 +638,55 @@ TEST_F(ExtensionTest, NoExtensionRowIsWrittenForAnObjectAnotherProgramDeletedWhi
     }
 }
 
+// Another program deleted the object before an extension typed for it is left: the editor reads
+// the extension rows again first, which then no longer hold the object, and the one message names
+// it as the page showed it. Nothing is written or logged, and the pane shows an object that exists.
+TEST_F(ExtensionTest, AnExtensionForAnObjectAnotherProgramDeletedNamesItAsThePageShowedIt)
+{
+    const struct {
+        int kind; // in the object list: 0 call handler, 1 subscriber, 2 interview handler, 3 directory handler
+        const char* alias;
+        const char* box;
+        const char* elsewhere;
+        const char* name;
+        const char* deletes;
+    } cases[] = {
+        {0, "salesch", "txtHandlerProfileExtension", "txtHandlerProfileAlias", "Sales",
+         "DELETE FROM CallHandler WHERE CallHandlerObjectID = ?"},
+        {3, "companydirectory", "txtDirectoryHandlerExtension", "txtDirectoryHandlerAlias", "Company Directory",
+         "DELETE FROM NameLookupHandler WHERE NameLookupHandlerObjectID = ?"},
+        {2, "customerfeedback", "txtInterviewerExtension", "txtInterviewerAlias", "Customer Feedback",
+         "DELETE FROM InterviewHandler WHERE InterviewHandlerObjectID = ?"},
+        // A subscriber is edited through its own call handler.
+        {1, "bcarter", "txtSubscriberProfileExtension", "txtSubscriberProfileAlias", "Ben Carter",
+         "DELETE FROM CallHandler WHERE CallHandlerObjectID = ?"},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        QString id;
+        if (c.kind == 1) {
+            id = ownHandlerOf(c.alias);
+            showSubscriber(c.alias);
+        } else {
+            id = showListed(c.kind, c.alias);
+        }
+        const QString typed = QString("755%1").arg(round++);
+        f.site.execute(c.deletes, {id});
+        f.prompts.messages.clear();
+        const int lines = updateLines().size();
+
+        edit(c.box, typed, c.elsewhere);
+
+        EXPECT_EQ(f.prompts.messages, QStringList{goneMessage(c.name)});
+        EXPECT_EQ(f.site.scalar("SELECT count(*) FROM DTMFAccessID WHERE DTMFAccessID = ?", {typed}).toInt32(), 0);
+        EXPECT_TRUE(linesSince(lines).isEmpty()) << linesSince(lines).join('|').toStdString();
+        QString shownId;
+        qint16 shownType = -1;
+        ASSERT_TRUE(f.program->pane().ShownObject(shownId, shownType));
+        EXPECT_NE(shownId, id);
+        EXPECT_EQ(f.site.scalar("SELECT count(*) FROM CallHandler WHERE CallHandlerObjectID = ?", {shownId}).toInt32(), 1);
+    }
+}
+
 } // namespace
