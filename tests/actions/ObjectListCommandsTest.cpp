@@ -610,6 +610,19 @@ protected:
         EXPECT_EQ(greetingRows, f.control<QAction>("ShowAfterGreetingLinks")->isChecked());
     }
 
+    // File > Exit or the close box. The item's command and the window's close event are delivered
+    // as the menu and the close box deliver them: the end of the process (an exception here) then
+    // unwinds through no frame of Qt's that holds what it would have to free.
+    void closeWindow(bool byExit)
+    {
+        if (byExit) {
+            EXPECT_THROW(emit f.control<QAction>("Exit")->triggered(), ProcessEnded);
+        } else {
+            QCloseEvent closing;
+            EXPECT_THROW(static_cast<QObject*>(f.window)->event(&closing), ProcessEnded);
+        }
+    }
+
     void SetUp() override
     {
         ObjectListInFrontTest::SetUp();
@@ -869,15 +882,7 @@ TEST_P(ClosingWithAnEditTest, TheEditIsStoredOrRefusedBeforeTheTrailer)
     typeWithoutLeaving(valid ? Edit{"1", "txtHandlerProfileDisplayName", "Sales Closing"}
                              : Edit{"1", "txtHandlerProfileExtension", inUse.constData()});
 
-    // The item's command and the window's close event, as the menu and the close box deliver
-    // them: the end of the process (an exception here) then unwinds through no frame of Qt's that
-    // holds what it would have to free.
-    if (byExit) {
-        EXPECT_THROW(emit f.control<QAction>("Exit")->triggered(), ProcessEnded);
-    } else {
-        QCloseEvent closing;
-        EXPECT_THROW(static_cast<QObject*>(f.window)->event(&closing), ProcessEnded);
-    }
+    closeWindow(byExit);
 
     const QString log = f.changeLogText();
     const qsizetype trailer = log.indexOf("Session ended at +");
@@ -931,12 +936,7 @@ TEST_P(ClosingWithAnEditElsewhereTest, OneMessageThenTheWindowEndsWithoutReading
         deleteWithItsLinks(handlerId("salesch"));
     f.prompts.whileShown = [&](const QString&) { atMessage = counts; };
 
-    if (byExit) {
-        EXPECT_THROW(emit f.control<QAction>("Exit")->triggered(), ProcessEnded);
-    } else {
-        QCloseEvent closing;
-        EXPECT_THROW(static_cast<QObject*>(f.window)->event(&closing), ProcessEnded);
-    }
+    closeWindow(byExit);
 
     f.onConnection = nullptr;
     f.prompts.whileShown = nullptr;
